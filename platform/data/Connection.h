@@ -1,0 +1,49 @@
+#pragma once
+// The connection object both programs use. Member names follow the data-access objects the
+// windows were designed against (Open, OpenSchema, Execute, Close).
+#include "data/Driver.h"
+#include <QStringList>
+
+namespace db {
+
+class Recordset;
+
+enum SchemaEnum { adSchemaTables = 20 };
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Opens the string (see route()). Throws DbError with the provider's or driver's own text.
+    void Open(const QString &connectionString);
+    bool IsOpen() const;
+    // Schema rowset of tables: columns "TABLE_NAME" and "TABLE_TYPE" (only adSchemaTables).
+    std::unique_ptr<Recordset> OpenSchema(int schema);
+    // Runs a statement. The result, if any, streams through the returned recordset.
+    std::unique_ptr<Recordset> Execute(const QString &sql);
+    void Close();
+
+    // Assistant's connection component.
+    QString ConnectionString() const { return m_connectionString; }
+    void setConnectionString(const QString &s) { m_connectionString = s; }
+    // Table names (user tables and views; system tables when asked). Opens the connection with
+    // ConnectionString() when it is not open.
+    QStringList GetTableNames(bool systemTables = false);
+
+    Dialect dialect() const;
+    // Quotes a name in the connection's dialect only when it is not a plain identifier
+    // (letters, digits, underscore, not starting with a digit).
+    QString quoteIfNeeded(const QString &name) const;
+    static bool isPlainIdentifier(const QString &name);
+
+    Driver &driver();   // throws DbError when not open
+
+private:
+    QString m_connectionString;
+    std::unique_ptr<Driver> m_driver;
+};
+
+} // namespace db

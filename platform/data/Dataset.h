@@ -1,0 +1,77 @@
+#pragma once
+// Editable datasets of the assistant: a table dataset addressed by a command text (a table name,
+// bracketed or bare) and a query dataset (SQL lines, Open, ExecSQL). Rows are fetched in blocks as
+// they are asked for, never the whole result at once; the record count comes from the database.
+#include "data/Connection.h"
+#include <QObject>
+
+namespace db {
+
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    explicit Dataset(QObject *parent = nullptr);
+    ~Dataset() override;
+
+    void setConnection(Connection *conn) { m_conn = conn; }
+    Connection *connection() const { return m_conn; }
+
+    virtual void Open() = 0;               // throws DbError; emits changed()
+    void Close();                          // emits changed()
+    bool Active() const;
+
+    qint64 RecordCount() const;            // from the database (count), not from fetched rows
+    int FieldCount() const;
+    QString FieldName(int i) const;
+    QStringList GetFieldNames() const;
+    Value value(qint64 row, int col);      // fetches the block holding row when needed
+
+    // Editing. A row is located by its primary key (or SQLite's rowid), else by all of its
+    // original values; an edit that would touch no row or more than one is refused with DbError
+    // and changes nothing. After success the cached row holds what the database now has.
+    bool CanModify() const;                // false for a query with no single base table
+    void updateRow(qint64 row, const Row &values);
+    void insertRow(const Row &values);     // appended at the end of the dataset
+    void deleteRow(qint64 row);
+    void Refresh();                        // re-reads count and rows
+
+signals:
+    void changed();                        // opened, closed, refreshed or rows added/removed
+
+protected:
+    // The select statement the dataset reads and, when known, the base table for edits.
+    void openSelect(const QString &selectSql, const QString &baseTable);
+
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    Connection *m_conn = nullptr;
+};
+
+// ADOTable: CommandText is "[name]", "`name`" or the bare name.
+class TableDataset : public Dataset {
+    Q_OBJECT
+public:
+    using Dataset::Dataset;
+    QString CommandText() const { return m_commandText; }
+    void setCommandText(const QString &t) { m_commandText = t; }
+    void Open() override;
+
+private:
+    QString m_commandText;
+};
+
+// ADOQuery: SQL lines; Open for statements with rows, ExecSQL for the rest.
+class QueryDataset : public Dataset {
+    Q_OBJECT
+public:
+    using Dataset::Dataset;
+    QStringList &SQL() { return m_sql; }
+    QString sqlText() const;               // lines joined by CR LF
+    void Open() override;                  // DbError when the statement returns no row set
+    qint64 ExecSQL();                      // rows affected
+
+private:
+    QStringList m_sql;
+};
+
+} // namespace db

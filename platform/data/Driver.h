@@ -1,0 +1,56 @@
+#pragma once
+// The small interface each provider implements (SQLite single-file engine, unixODBC). Everything
+// above it (Connection, Recordset, Dataset) is written once against these two classes.
+#include "data/ConnectionString.h"
+#include "data/DbError.h"
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace db {
+
+using Value = std::optional<QString>;   // nullopt is SQL NULL, distinct from empty text
+using Row = QList<Value>;
+
+// A forward-only, streamed result. Rows are never materialised by the cursor.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int i) const = 0;
+    // Advances to the next row; false past the last one.
+    virtual bool next() = 0;
+    // Value of column i of the current row in its natural text form: integers without decimals,
+    // reals without needless zeros, dates as ISO text, binary as upper-case hexadecimal.
+    virtual Value value(int i) = 0;
+};
+
+struct TableInfo {
+    QString name;
+    QString type;   // "TABLE", "VIEW", "SYSTEM TABLE", ... as the schema rowset reports it
+};
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual Dialect dialect() const = 0;
+    // Runs a statement and streams its rows; a statement without a result set gives a cursor of
+    // zero columns. params bind to "?" placeholders as text (nullopt binds NULL).
+    virtual std::unique_ptr<Cursor> query(const QString &sql, const Row &params = {}) = 0;
+    // Runs a statement, drops any result; returns the rows affected (-1 when unknown).
+    virtual qint64 execute(const QString &sql, const Row &params = {}) = 0;
+    // The connected database's own tables, views and system tables, in the database's order.
+    virtual QList<TableInfo> tables() = 0;
+    // Quote character(s) for identifiers: "[" "]" for single-file and SQL Server, "`" for MySQL,
+    // the driver's SQL_IDENTIFIER_QUOTE_CHAR otherwise.
+    virtual QString quoteIdentifier(const QString &name) const = 0;
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+};
+
+// Opens the provider a route names. Throws DbError.
+std::unique_ptr<Driver> openDriver(const Route &route);
+
+} // namespace db

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds, and starts the workbench in a folder holding a sample database
+# db.mdb, so that F3 and then the connect button connect at once.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
+demo=${QM_DEMO_DIR:-$root/demo}
+mkdir -p "$demo"
+if [ ! -f "$demo/db.mdb" ]; then
+  sqlite3 "$demo/db.mdb.tmp" < samples/sample.sql && mv "$demo/db.mdb.tmp" "$demo/db.mdb"
+fi
+cd "$demo"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: starting under Xvfb." >&2
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$root/build/workbench/quillmere" "$@"
+fi
+exec "$root/build/workbench/quillmere" "$@"
