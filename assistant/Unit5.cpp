@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using namespace assistant;
 
@@ -36,7 +39,8 @@ TForm5::TForm5() : SecondaryForm(QStringLiteral("关于本程序和Kelpwright"),
     Image1->setPixmap(logo(46, 44));
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(71, 42, 249, 103);
+    // A little taller than drawn at design: this system's CJK fonts run taller than "宋体".
+    Memo1->setGeometry(71, 40, 249, 122);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setFont(songti(12));
     Memo1->setReadOnly(true);
@@ -55,6 +59,12 @@ TForm5::TForm5() : SecondaryForm(QStringLiteral("关于本程序和Kelpwright"),
         QString(),
         QStringLiteral("欢迎大伙有时间到Kelpwright站聊聊"),
     }.join(QLatin1Char('\n')));
+    Memo1->document()->setDocumentMargin(0);
+    QTextCursor all(Memo1->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat tight;
+    tight.setLineHeight(13, QTextBlockFormat::FixedHeight);
+    all.mergeBlockFormat(tight);
     Label1 = new QLabel(QStringLiteral("Corviston"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(72, 7, 140, 26);

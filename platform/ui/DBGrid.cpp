@@ -93,6 +93,9 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DataSourceMode
     setModel(m_model);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Column widths from the rows in view only, never from rows further down a long table.
+    verticalHeader()->setResizeContentsPrecision(0);
+    horizontalHeader()->setResizeContentsPrecision(0);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setHighlightSections(false);

@@ -17,8 +17,8 @@ public:
             return {};
         return script.takeFirst();
     }
-    void accept(const QString &path) { script.append({true, path}); }
-    void cancel() { script.append({}); }
+    void accept(const QString &path) { script.append(ui::FileDialogResult{true, path}); }
+    void cancel() { script.append(ui::FileDialogResult{}); }
     const ui::FileDialogRequest &last() const { return requests.last(); }
 
     QList<ui::FileDialogRequest> requests;

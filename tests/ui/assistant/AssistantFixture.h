@@ -25,6 +25,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -90,6 +92,16 @@ protected:
         Form7->Edit1->setText(path);
         Form7->MaskEdit1->setText(password);
         Form7->SpeedButton2->click();
+    }
+    void connectMySql(const testing_support::MySqlServer &srv) {
+        Form1->MySQL1Click();
+        Form3->Edit1->setText(srv.host);
+        Form3->Edit4->setText(QString::number(srv.port));
+        Form3->Edit2->setText(srv.database);
+        Form3->Edit3->setText(srv.user);
+        Form3->Edit5->setText(srv.password);
+        Form3->Button1->click();
+        ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.last().text.toStdString();
     }
     // Opens the listed table by making it the list's current item, as a click does.
     bool openTable(const QString &name) {

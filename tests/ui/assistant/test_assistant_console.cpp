@@ -105,14 +105,7 @@ TEST_F(ConsoleTest, MySqlBothWays) {
     Form6->hide();
     const QString t = "asst_console_" + pidSuffix();
     execOn(srv.connectionString(), {"drop table if exists " + t});
-    Form1->MySQL1Click();
-    Form3->Edit1->setText(srv.host);
-    Form3->Edit4->setText(QString::number(srv.port));
-    Form3->Edit2->setText(srv.database);
-    Form3->Edit3->setText(srv.user);
-    Form3->Edit5->setText(srv.password);
-    Form3->Button1->click();
-    ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.last().text.toStdString();
+    connectMySql(srv);
     Form1->SQLS2Click();
     run("create table " + t + " (id int primary key, v varchar(10))");
     ASSERT_EQ(boxes.shown.size(), 1);

@@ -153,26 +153,49 @@ TEST_F(GridTest, DeleteAsksFirst) {
     EXPECT_EQ(rows("select id from people"), QStringList{"3"});
 }
 
-TEST_F(GridTest, TableWithoutKeyRefusesEditOfDuplicateRows) {
+TEST_F(GridTest, TableWithoutKeyEditsOnlyTheRowEdited) {
+    // The single-file engine tells identical rows apart by their row id.
     open({"create table dup (a text, b integer)", "insert into dup values ('same', 1)",
           "insert into dup values ('same', 1)", "insert into dup values ('other', 2)"},
          "dup");
-    grid()->setCellText(0, 0, "changed");
+    grid()->setCellText(1, 0, "changed");
     navigate(Nav::nbPost);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(rows("select a, b from dup order by rowid"), (QStringList{"same|1", "changed|1", "other|2"}));
+    boxes.script = {ui::Answer::Ok};
+    navigate(Nav::nbDelete);
+    EXPECT_EQ(rows("select a, b from dup order by rowid"), (QStringList{"same|1", "other|2"}));
+}
+
+TEST_F(GridTest, MySqlTableWithoutKeyRefusesEditOfIdenticalRows) {
+    auto srv = QM_REQUIRE_MYSQL();
+    const QString t = "asst_dup_" + pidSuffix();
+    const QString my = srv.connectionString();
+    execOn(my, {"drop table if exists " + t, "create table " + t + " (a varchar(10), b int)",
+                "insert into " + t + " values ('same', 1), ('same', 1), ('other', 2)"});
+    connectMySql(srv);
+    ASSERT_TRUE(openTable(t));
+    grid()->setCellText(0, 0, "changed");
+    grid()->setCurrentIndex(grid()->model()->index(2, 0));
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.last().icon, ui::Icon::Error);
     EXPECT_FALSE(boxes.last().text.isEmpty());
-    EXPECT_EQ(rows("select a, b from dup order by a"), (QStringList{"other|2", "same|1", "same|1"}));
+    EXPECT_EQ(grid()->currentIndex().row(), 0);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("changed"));   // what was typed is still there
+    EXPECT_EQ(readRows(my, "select a, b from " + t + " order by a"), (QStringList{"other|2", "same|1", "same|1"}));
     navigate(Nav::nbCancel);
+    boxes.clear();
     boxes.script = {ui::Answer::Ok};
     navigate(Nav::nbDelete);
-    EXPECT_EQ(rows("select count(*) from dup"), QStringList{"3"});
-    // The unique row can be edited.
+    EXPECT_EQ(boxes.shown.size(), 2);   // the question, then the refusal
+    EXPECT_EQ(readRows(my, "select count(*) from " + t), QStringList{"3"});
+    // The row that is unique can be edited.
     boxes.clear();
     grid()->setCellText(2, 0, "edited");
     navigate(Nav::nbPost);
     EXPECT_TRUE(boxes.shown.isEmpty());
-    EXPECT_EQ(rows("select a from dup where b = 2"), QStringList{"edited"});
+    EXPECT_EQ(readRows(my, "select a from " + t + " where b = 2"), QStringList{"edited"});
+    execOn(my, {"drop table " + t});
 }
 
 TEST_F(GridTest, NavigatorMovesAndRefreshes) {
@@ -205,14 +228,7 @@ TEST_F(GridTest, MySqlEditInsertDelete) {
                 "create table " + t + " (id int auto_increment primary key, name varchar(20) not null, n int) "
                                       "character set utf8mb4",
                 "insert into " + t + " (name, n) values ('a', 1), ('b', 2)"});
-    Form1->MySQL1Click();
-    Form3->Edit1->setText(srv.host);
-    Form3->Edit4->setText(QString::number(srv.port));
-    Form3->Edit2->setText(srv.database);
-    Form3->Edit3->setText(srv.user);
-    Form3->Edit5->setText(srv.password);
-    Form3->Button1->click();
-    ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.last().text.toStdString();
+    connectMySql(srv);
     ASSERT_TRUE(openTable(t));
     grid()->setCellText(0, 1, "甲");
     grid()->setCurrentIndex(grid()->model()->index(1, 1));

@@ -20,7 +20,7 @@ TEST_F(AssistantTest, RenderWindows) {
         w->show();
         QCoreApplication::processEvents();
         EXPECT_TRUE(w->grab().save(dir + "/assistant_" + w->objectName() + ".png"));
-        w->hide();
+        w->close();
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(Form1->grab().save(dir + "/assistant_main_enabled.png"));
