@@ -9,7 +9,17 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <ostream>
 #include <sqlite3.h>
+
+#ifndef QM_QSTRING_PRINTTO
+#define QM_QSTRING_PRINTTO
+// Readable QString and QStringList values in test failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) {
+    *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
+}
+#endif
 
 namespace testing_support {
 

@@ -21,8 +21,7 @@ protected:
         QDir().mkpath(m_tmp);
         qputenv("TMPDIR", QFile::encodeName(m_tmp));
         ASSERT_EQ(QDir::tempPath(), m_tmp);
-        m_dir = tempDir() + "/files";
-        QDir().mkpath(m_dir);
+        m_dir = m_files.path();
     }
     void TearDown() override {
         clearRenameFault();
@@ -39,6 +38,7 @@ protected:
     }
 
     QByteArray m_oldTmp;
+    QTemporaryDir m_files{tempDir() + "/files-XXXXXX"};
     QString m_tmp, m_dir;
 };
 
