@@ -60,6 +60,13 @@ private:
     QString m_commandText;
 };
 
+// What QueryDataset::Open throws when the statement ran but gave no row set (an insert, say): the
+// database has carried the statement out, so a caller may report it as executed.
+class NoRowSetError : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // ADOQuery: SQL lines; Open for statements with rows, ExecSQL for the rest.
 class QueryDataset : public Dataset {
     Q_OBJECT
@@ -67,7 +74,7 @@ public:
     using Dataset::Dataset;
     QStringList &SQL() { return m_sql; }
     QString sqlText() const;               // lines joined by CR LF
-    void Open() override;                  // DbError when the statement returns no row set
+    void Open() override;                  // NoRowSetError when the statement returns no row set
     qint64 ExecSQL();                      // rows affected
 
 private:

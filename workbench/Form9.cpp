@@ -1,0 +1,59 @@
+#include "Form9.h"
+#include "Module3.h"
+#include "TwipsGeometry.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+template <class W>
+W *make(QWidget *parent, const char *name, const QString &text, int l, int t, int w, int h) {
+    auto *c = new W(text, parent);
+    c->setObjectName(QLatin1String(name));
+    twips::setGeometry(c, l, t, w, h);
+    return c;
+}
+QLineEdit *makeBox(QWidget *parent, const char *name, int l, int t, int w, int h, bool readOnly) {
+    auto *c = make<QLineEdit>(parent, name, QString(), l, t, w, h);
+    c->setReadOnly(readOnly); // still selectable and copyable
+    return c;
+}
+} // namespace
+
+Form9::Form9(QWidget *parent) : QWidget(parent) {
+    setObjectName("Form9");
+    setWindowTitle("MD5加密字符串");
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    twips::setFixedClientSize(this, 4995, 1875);
+
+    Label1 = make<QLabel>(this, "Label1", "要加密的字符：", 120, 135, 1335, 255);
+    Text1 = makeBox(this, "Text1", 1440, 80, 3375, 270, false);
+    Label2 = make<QLabel>(this, "Label2", "加密后[MD5_16]：", 120, 600, 1455, 255);
+    Text2 = makeBox(this, "Text2", 1440, 550, 3375, 270, true);
+    Label3 = make<QLabel>(this, "Label3", "加密后[MD5_32]：", 120, 1125, 1455, 255);
+    Text3 = makeBox(this, "Text3", 1440, 1080, 3375, 270, true);
+    Command1 = make<QPushButton>(this, "Command1", "用MD5加密", 3840, 1440, 975, 375);
+    Command2 = make<QPushButton>(this, "Command2", "清空", 2880, 1440, 855, 375);
+
+    setTabOrder(Text1, Text2);
+    setTabOrder(Text2, Text3);
+    setTabOrder(Text3, Command1);
+    setTabOrder(Command1, Command2);
+    Text1->setFocus();
+
+    connect(Command1, &QPushButton::clicked, this, &Form9::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form9::Command2_Click);
+}
+
+void Form9::Command1_Click() {
+    const QString digest = Module3::Md5Hex(Text1->text());
+    Text3->setText(digest);
+    Text2->setText(digest.mid(8, 16));
+}
+
+void Form9::Command2_Click() {
+    Text1->clear();
+    Text2->clear();
+    Text3->clear();
+}
