@@ -1,0 +1,122 @@
+#include "support/FaultInjection.h"
+#include "file/AtomicFile.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readAll(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList entries(const QString &dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                               QDir::Name);
+}
+
+struct Folder {
+    QTemporaryDir dir;   // under the system temporary folder, removed at the end
+    QString path(const QString &name) const { return dir.path() + "/" + name; }
+};
+
+} // namespace
+
+TEST(CopyIntoPlace, CreatesNewFileWithOrdinaryPermissions) {
+    Folder src, dst;
+    writeFile(src.path("new.db"), "fresh bytes");
+    QString error;
+    ASSERT_TRUE(fileops::copyIntoPlace(src.path("new.db"), dst.path("out.mdb"), false, &error)) << error.toStdString();
+    EXPECT_EQ(readAll(dst.path("out.mdb")), "fresh bytes");
+    EXPECT_EQ(entries(dst.dir.path()), QStringList{"out.mdb"});   // no temporary file of ours
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dst.path("out.mdb")).constData(), &st), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(CopyIntoPlace, CreateRefusesWhatStandsAtTheTarget) {
+    Folder src, dst;
+    writeFile(src.path("new.db"), "fresh bytes");
+    writeFile(dst.path("taken.mdb"), "the user's file");
+    QDir(dst.dir.path()).mkdir("folder.mdb");
+    for (const QString name : {"taken.mdb", "folder.mdb"}) {
+        QString error;
+        EXPECT_FALSE(fileops::copyIntoPlace(src.path("new.db"), dst.path(name), false, &error)) << name.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(readAll(dst.path("taken.mdb")), "the user's file");
+    EXPECT_EQ(entries(dst.dir.path()), (QStringList{"folder.mdb", "taken.mdb"}));
+}
+
+TEST(CopyIntoPlace, TargetInAFolderThatCannotExistFails) {
+    Folder src, dst;
+    writeFile(src.path("new.db"), "fresh bytes");
+    writeFile(dst.path("plain"), "a regular file");
+    QString error;
+    EXPECT_FALSE(fileops::copyIntoPlace(src.path("new.db"), dst.path("plain/out.mdb"), true, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(dst.path("plain")), "a regular file");
+    EXPECT_FALSE(fileops::copyIntoPlace(src.path("missing.db"), dst.path("out.mdb"), false, &error));
+    EXPECT_EQ(entries(dst.dir.path()), QStringList{"plain"});
+}
+
+TEST(CopyIntoPlace, ReplaceKeepsThePermissionsOfTheReplacedFile) {
+    Folder src, dst;
+    writeFile(src.path("compacted"), "small");
+    writeFile(dst.path("shop.mdb"), "large original");
+    ASSERT_EQ(::chmod(QFile::encodeName(dst.path("shop.mdb")).constData(), 0640), 0);
+    QString error;
+    ASSERT_TRUE(fileops::copyIntoPlace(src.path("compacted"), dst.path("shop.mdb"), true, &error));
+    EXPECT_EQ(readAll(dst.path("shop.mdb")), "small");
+    struct stat st {};
+    ::stat(QFile::encodeName(dst.path("shop.mdb")).constData(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(entries(dst.dir.path()), QStringList{"shop.mdb"});
+}
+
+TEST(CopyIntoPlace, FailedFinalRenameLeavesTheTargetIntact) {
+    Folder src, dst;
+    writeFile(src.path("compacted"), "small");
+    writeFile(dst.path("shop.mdb"), "large original");
+    for (bool replace : {true, false}) {
+        testing_support::failRenamesTo(dst.path(replace ? "shop.mdb" : "new.mdb"));
+        const int before = testing_support::refusedRenames();
+        QString error;
+        EXPECT_FALSE(fileops::copyIntoPlace(src.path("compacted"),
+                                            dst.path(replace ? "shop.mdb" : "new.mdb"), replace, &error));
+        EXPECT_GT(testing_support::refusedRenames(), before);   // it failed where we made it fail
+        EXPECT_FALSE(error.isEmpty());
+        testing_support::clearRenameFault();
+    }
+    EXPECT_EQ(readAll(dst.path("shop.mdb")), "large original");
+    EXPECT_EQ(entries(dst.dir.path()), QStringList{"shop.mdb"});
+    EXPECT_EQ(readAll(src.path("compacted")), "small");
+}
+
+TEST(ReplaceByRename, ReplacesOrLeavesBothFilesAsTheyWere) {
+    Folder d;
+    writeFile(d.path("shop.mdb"), "original");
+    writeFile(d.path("shop.mdb.bak"), "compacted");
+    QString error;
+    testing_support::failRenamesTo(d.path("shop.mdb"));
+    EXPECT_FALSE(fileops::replaceByRename(d.path("shop.mdb.bak"), d.path("shop.mdb"), &error));
+    testing_support::clearRenameFault();
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(d.path("shop.mdb")), "original");
+    EXPECT_EQ(readAll(d.path("shop.mdb.bak")), "compacted");
+
+    ASSERT_TRUE(fileops::replaceByRename(d.path("shop.mdb.bak"), d.path("shop.mdb"), &error));
+    EXPECT_EQ(readAll(d.path("shop.mdb")), "compacted");
+    EXPECT_EQ(entries(d.dir.path()), QStringList{"shop.mdb"});
+}

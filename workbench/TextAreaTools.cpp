@@ -1,0 +1,80 @@
+#include "TextAreaTools.h"
+#include "Module1.h"
+#include "data/DbError.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringConverter>
+#include <langinfo.h>
+#include <optional>
+
+namespace {
+
+// The locale's character set when Qt knows it; UTF-8 otherwise (Qt's own choice on Unix).
+std::optional<QStringConverter::Encoding> localeEncoding() {
+    const char *codeset = nl_langinfo(CODESET);
+    if (!codeset || !*codeset)
+        return std::nullopt;
+    return QStringConverter::encodingForName(codeset);
+}
+
+QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
+
+} // namespace
+
+QString textFromSystemBytes(const QByteArray &bytes) {
+    const auto enc = localeEncoding();
+    if (enc) {
+        QStringDecoder dec(*enc, QStringConverter::Flag::Stateless);
+        return dec.decode(bytes);
+    }
+    return QString::fromLocal8Bit(bytes);
+}
+
+QByteArray systemBytesFromText(const QString &text) {
+    const auto enc = localeEncoding();
+    if (enc) {
+        QStringEncoder encoder(*enc, QStringConverter::Flag::Stateless);
+        return encoder.encode(text);
+    }
+    return text.toLocal8Bit();
+}
+
+QString ReadTextFile(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw db::DbError(QStringLiteral("文件 %1 不存在。").arg(shown(path)));
+    if (!info.isFile())
+        throw db::DbError(QStringLiteral("%1 不是一个普通文件，无法导入。").arg(shown(path)));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw db::DbError(QStringLiteral("无法打开文件 %1：%2").arg(shown(path), f.errorString()));
+    if (f.size() > kMaxTextFileBytes)
+        throw db::DbError(QStringLiteral("文件 %1 太大，文本显示区最多容纳 %2 MB。")
+                              .arg(shown(path)).arg(kMaxTextFileBytes / (1024 * 1024)));
+    // Read one byte beyond the limit, in case the file grew since its size was taken.
+    const QByteArray bytes = f.read(kMaxTextFileBytes + 1);
+    if (f.error() != QFileDevice::NoError)
+        throw db::DbError(QStringLiteral("无法读取文件 %1：%2").arg(shown(path), f.errorString()));
+    if (bytes.size() > kMaxTextFileBytes)
+        throw db::DbError(QStringLiteral("文件 %1 太大，文本显示区最多容纳 %2 MB。")
+                              .arg(shown(path)).arg(kMaxTextFileBytes / (1024 * 1024)));
+    return textFromSystemBytes(bytes);
+}
+
+void WriteTextFile(const QString &path, const QString &text) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw db::DbError(QStringLiteral("无法建立文件 %1：%2").arg(shown(path), f.errorString()));
+    const QByteArray bytes = systemBytesFromText(text) + QByteArrayLiteral("\r\n");
+    if (f.write(bytes) != bytes.size() || !f.commit())
+        throw db::DbError(QStringLiteral("无法写入文件 %1：%2").arg(shown(path), f.errorString()));
+}
+
+QString FolderToRemember(const QString &path) {
+    const int dot = path.indexOf(QLatin1Char('.'));
+    return dot < 0 ? path : path.left(dot);
+}
+
+void RememberFolder(const QString &path) { Module1().LastFolder = FolderToRemember(path); }

@@ -1,0 +1,24 @@
+#pragma once
+// The file work behind the text area's import and export, and the folder memory of the file
+// dialogs. Errors are db::DbError with a description the error box shows.
+#include <QByteArray>
+#include <QString>
+
+// The most a text file may hold to be loaded into the text area.
+inline constexpr qint64 kMaxTextFileBytes = 16 * 1024 * 1024;
+
+// Text of the system's code page (the locale's encoding) to and from bytes.
+QString textFromSystemBytes(const QByteArray &bytes);
+QByteArray systemBytesFromText(const QString &text);
+
+// The whole file as text; no line-break conversion. Refuses files that are not regular files or
+// are larger than kMaxTextFileBytes.
+QString ReadTextFile(const QString &path);
+
+// Writes text and then CR LF. An existing file is replaced only once the new content is complete.
+void WriteTextFile(const QString &path, const QString &text);
+
+// The part of path before its first "."; the whole path when it has none.
+QString FolderToRemember(const QString &path);
+// LastFolder := FolderToRemember(path).
+void RememberFolder(const QString &path);
