@@ -121,8 +121,9 @@ void ComboBox::addListItem(const QString &item) {
     const bool blocked = signalsBlocked();
     blockSignals(true);
     addItem(item);
-    if (currentText() != keep)
-        setEditText(keep);
+    // No current item: the text is what was typed or set, never an item's by accident.
+    setCurrentIndex(-1);
+    setEditText(keep);
     blockSignals(blocked);
 }
 

@@ -454,7 +454,7 @@ void Form1::ShowFieldPage() { renderView(false); }
 void Form1::ShowSqlPage() { renderView(true); }
 
 void Form1::RefreshPage() {
-    if (Module1().QueryMode == QLatin1String("手工查询"))
+    if (Module1().QueryMode == QStringLiteral("手工查询"))
         ShowSqlPage();
     else
         ShowFieldPage();

@@ -20,7 +20,7 @@ void sqliteExec(const QString &path, const QString &sql) {
 QString makeSqliteDb(const QString &name, const QString &sql) {
     const QString path = testing_support::tempDir() + "/" + name;
     QFile::remove(path);
-    sqliteExec(path, sql.isEmpty() ? QStringLiteral("create table t0 (x integer); drop table t0;") : sql);
+    sqliteExec(path, "begin;" + (sql.isEmpty() ? QStringLiteral("create table t0 (x integer); drop table t0;") : sql) + "commit;");
     return path;
 }
 
@@ -65,6 +65,7 @@ void WorkbenchTest::connectWith(const QString &connStr) {
     click(form->Command1);
     ASSERT_EQ(boxes->shown.size(), before + 1);
     ASSERT_EQ(boxes->last().title, QStringLiteral("提示")) << boxes->last().text.toStdString();
+    boxes->shown.removeLast();
 }
 
 void WorkbenchTest::pickTable(const QString &name) {

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// Readable failure messages for texts.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace wbtest {
 
 // Runs statements on a new or existing SQLite file; fails the test on an error.
@@ -33,7 +36,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Connects through the connection box and its button; the success box is answered.
+    // Connects through the connection box and its button; the success box is answered and
+    // forgotten.
     void connectWith(const QString &connStr);
     // Picks a table in Combo1 as a user's click does.
     void pickTable(const QString &name);

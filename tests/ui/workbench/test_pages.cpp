@@ -189,11 +189,12 @@ TEST_F(PagesTest, ThreeHundredFieldsAndNamesThatNeedQuoting) {
 
 TEST_F(PagesTest, ManualModeSurvivesATablePick) {
     connectUsers();
+    form->Combo3->setText("1");
     form->Text3->setText("select * from users");
     click(form->Command5);
     pickTable("users");
     click(form->nextpage);   // still manual: the pick's statement, all columns, no ordering
-    EXPECT_TRUE(form->Label2->text().startsWith(QStringLiteral("搜索记录条数：3")));
+    EXPECT_EQ(form->Label2->text(), QStringLiteral("搜索记录条数：3 页码：2/3"));
     EXPECT_EQ(form->Text4->text(), QStringLiteral("select * from users  操作成功！当前模式：手工查询"));
     click(form->Command2);
     EXPECT_EQ(Module1().QueryMode, QStringLiteral("自动查询"));
