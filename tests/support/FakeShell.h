@@ -1,6 +1,8 @@
 #pragma once
-// Records every address handed to the shell. Installed for the lifetime of the object.
+// Records every address handed to the shell and every program started. Installed for the lifetime
+// of the object.
 #include "ui/Shell.h"
+#include <QPair>
 #include <QStringList>
 
 namespace testing_support {
@@ -13,8 +15,14 @@ public:
         opened.append(url);
         return result;
     }
+    bool startProgram(const QString &program, const QStringList &arguments) override {
+        started.append({program, arguments});
+        return startResult;
+    }
     QStringList opened;
     bool result = true;
+    QList<QPair<QString, QStringList>> started;
+    bool startResult = true;
 };
 
 } // namespace testing_support

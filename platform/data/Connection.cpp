@@ -1,0 +1,99 @@
+#include "data/Connection.h"
+#include "data/Recordset.h"
+
+namespace db {
+
+namespace {
+
+// The tables schema rowset, read from a list the driver has already produced.
+class TableListCursor : public Cursor {
+public:
+    explicit TableListCursor(QList<TableInfo> tables) : m_tables(std::move(tables)) {}
+    int columnCount() const override { return 2; }
+    QString columnName(int i) const override {
+        return i == 0 ? QStringLiteral("TABLE_NAME") : QStringLiteral("TABLE_TYPE");
+    }
+    bool next() override { return ++m_row < m_tables.size(); }
+    Value value(int i) override {
+        if (m_row < 0 || m_row >= m_tables.size() || i < 0 || i > 1)
+            throw DbError(QStringLiteral("No current row."));
+        return i == 0 ? m_tables[m_row].name : m_tables[m_row].type;
+    }
+
+private:
+    QList<TableInfo> m_tables;
+    qsizetype m_row = -1;
+};
+
+} // namespace
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+void Connection::Open(const QString &connectionString) {
+    Close();
+    m_connectionString = connectionString;
+    m_driver = openDriver(route(connectionString));
+}
+
+bool Connection::IsOpen() const { return m_driver != nullptr; }
+
+void Connection::Close() { m_driver.reset(); }
+
+Driver &Connection::driver() {
+    if (!m_driver)
+        throw DbError(QStringLiteral("The connection is not open."));
+    return *m_driver;
+}
+
+Dialect Connection::dialect() const {
+    if (!m_driver)
+        throw DbError(QStringLiteral("The connection is not open."));
+    return m_driver->dialect();
+}
+
+std::unique_ptr<Recordset> Connection::OpenSchema(int schema) {
+    if (schema != adSchemaTables)
+        throw DbError(QStringLiteral("The schema %1 is not supported.").arg(schema));
+    auto rs = std::make_unique<Recordset>();
+    rs->attach(std::make_unique<TableListCursor>(driver().tables()));
+    return rs;
+}
+
+std::unique_ptr<Recordset> Connection::Execute(const QString &sql) {
+    auto rs = std::make_unique<Recordset>();
+    rs->attach(driver().query(sql));
+    return rs;
+}
+
+QStringList Connection::GetTableNames(bool systemTables) {
+    if (!IsOpen())
+        Open(m_connectionString);
+    QStringList names;
+    for (const TableInfo &t : driver().tables()) {
+        const QString type = t.type.toUpper();
+        if (type == QLatin1String("TABLE") || type == QLatin1String("VIEW")
+            || (systemTables && type.startsWith(QLatin1String("SYSTEM "))))
+            names.append(t.name);
+    }
+    return names;
+}
+
+bool Connection::isPlainIdentifier(const QString &name) {
+    if (name.isEmpty() || name[0].isDigit())
+        return false;
+    for (QChar c : name)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
+            return false;
+    return true;
+}
+
+QString Connection::quoteIfNeeded(const QString &name) const {
+    if (isPlainIdentifier(name))
+        return name;
+    if (!m_driver)
+        throw DbError(QStringLiteral("The connection is not open."));
+    return m_driver->quoteIdentifier(name);
+}
+
+} // namespace db

@@ -1,0 +1,30 @@
+#pragma once
+// A light look at a statement's text, enough to decide whether counting and paging can be left to
+// the database (select count(*) from (...), LIMIT/OFFSET) or must be done by streaming the rows.
+// It never parses SQL fully; anything it is unsure of is reported as not wrappable.
+#include "data/ConnectionString.h"
+#include <QString>
+
+namespace db {
+
+struct SqlShape {
+    QString firstWord;        // lower-case first keyword ("select", "insert", ...)
+    bool singleStatement = false;
+    // One select (or WITH ... select) whose rows can be counted in a subquery and paged by
+    // appending the dialect's clause: no LIMIT/OFFSET/FETCH/FOR/INTO of its own at the top level.
+    bool wrappable = false;
+    bool hasOrderBy = false;  // a top-level ORDER BY (the last clause when wrappable)
+    QString core;             // the text without trailing comments, spaces and ";"
+    QString countCore;        // core without its trailing ORDER BY: the order does not change a count
+    // Re-running gives the same rows and changes nothing (select, with, values, show, pragma...).
+    bool rerunnable = false;
+};
+
+SqlShape analyseSql(const QString &sql, Dialect dialect);
+
+// Text of a page query: rows from offset, at most limit rows (limit < 0: to the end). Empty when
+// the dialect cannot page this statement.
+QString pagedSql(const SqlShape &shape, Dialect dialect, qint64 offset, qint64 limit);
+QString countSql(const SqlShape &shape);
+
+} // namespace db

@@ -1,0 +1,220 @@
+#include "data/SqliteDriver.h"
+#include "file/SingleFileDb.h"
+
+#include <QLocale>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+QString errorText(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+[[noreturn]] void fail(sqlite3 *db) { throw DbError(errorText(db), {}, sqlite3_extended_errcode(db)); }
+
+QString realText(double d) {
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
+bool onlySpace(const char *p) {
+    for (; *p; ++p)
+        if (!(*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v' || *p == ';'))
+            return false;
+    return true;
+}
+
+void bind(sqlite3 *db, sqlite3_stmt *st, const Row &params) {
+    const int n = sqlite3_bind_parameter_count(st);
+    if (n != params.size())
+        throw DbError(QStringLiteral("The statement has %1 parameters, %2 values were given.").arg(n).arg(params.size()));
+    for (int i = 0; i < n; ++i) {
+        int rc;
+        if (!params[i]) {
+            rc = sqlite3_bind_null(st, i + 1);
+        } else {
+            const QByteArray v = params[i]->toUtf8();
+            rc = sqlite3_bind_text(st, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            fail(db);
+    }
+}
+
+class SqliteCursor : public Cursor {
+public:
+    // st has been stepped once: rc is that step's result (SQLITE_ROW or SQLITE_DONE).
+    SqliteCursor(sqlite3 *db, sqlite3_stmt *st, int firstRc) : m_db(db), m_st(st) {
+        m_cols = sqlite3_column_count(st);
+        m_names.reserve(m_cols);
+        for (int i = 0; i < m_cols; ++i)
+            m_names.append(QString::fromUtf8(sqlite3_column_name(st, i)));
+        m_done = firstRc != SQLITE_ROW;
+    }
+    ~SqliteCursor() override { sqlite3_finalize(m_st); }
+
+    int columnCount() const override { return m_cols; }
+    QString columnName(int i) const override { return m_names.value(i); }
+
+    bool next() override {
+        if (!m_started) {
+            m_started = true;
+            m_onRow = !m_done;
+            return m_onRow;
+        }
+        if (m_done) {
+            m_onRow = false;
+            return false;
+        }
+        const int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
+            return m_onRow = true;
+        m_done = true;
+        m_onRow = false;
+        if (rc != SQLITE_DONE)
+            fail(m_db);
+        return false;
+    }
+
+    Value value(int i) override {
+        if (!m_onRow || i < 0 || i >= m_cols)
+            throw DbError(QStringLiteral("No current row or column %1 does not exist.").arg(i));
+        switch (sqlite3_column_type(m_st, i)) {
+        case SQLITE_NULL:
+            return std::nullopt;
+        case SQLITE_INTEGER:
+            return QString::number(sqlite3_column_int64(m_st, i));
+        case SQLITE_FLOAT:
+            return realText(sqlite3_column_double(m_st, i));
+        case SQLITE_BLOB: {
+            const void *p = sqlite3_column_blob(m_st, i);
+            const int n = sqlite3_column_bytes(m_st, i);
+            return QString::fromLatin1(QByteArray::fromRawData(static_cast<const char *>(p), n).toHex().toUpper());
+        }
+        default: {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
+            return QString::fromUtf8(p, sqlite3_column_bytes(m_st, i));
+        }
+        }
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_st;
+    int m_cols = 0;
+    QStringList m_names;
+    bool m_started = false, m_done = false, m_onRow = false;
+};
+
+class SqliteDriver : public Driver {
+public:
+    explicit SqliteDriver(sqlite3 *db) : m_db(db) {}
+    ~SqliteDriver() override { sqlite3_close_v2(m_db); }
+
+    Dialect dialect() const override { return Dialect::SingleFile; }
+
+    // Every statement of the text runs in turn; the last one streams. Parameters belong to the
+    // first statement.
+    std::unique_ptr<Cursor> query(const QString &sql, const Row &params) override {
+        const QByteArray text = sql.toUtf8();
+        const char *p = text.constData();
+        bool first = true;
+        for (;;) {
+            sqlite3_stmt *st = nullptr;
+            const char *tail = nullptr;
+            if (sqlite3_prepare_v2(m_db, p, -1, &st, &tail) != SQLITE_OK)
+                fail(m_db);
+            if (!st) {                       // only comments or spaces were left
+                if (first)
+                    throw DbError(QStringLiteral("The statement is empty."));
+                return emptyCursor();
+            }
+            try {
+                if (first)
+                    bind(m_db, st, params);
+                else if (sqlite3_bind_parameter_count(st) > 0)
+                    throw DbError(QStringLiteral("Parameters are only allowed in the first statement."));
+            } catch (...) {
+                sqlite3_finalize(st);
+                throw;
+            }
+            first = false;
+            const bool last = !tail || onlySpace(tail);
+            int rc = sqlite3_step(st);
+            if (!last || sqlite3_column_count(st) == 0) {
+                while (rc == SQLITE_ROW)
+                    rc = sqlite3_step(st);
+            }
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                const QString msg = errorText(m_db);
+                const int code = sqlite3_extended_errcode(m_db);
+                sqlite3_finalize(st);
+                throw DbError(msg, {}, code);
+            }
+            if (last)
+                return std::make_unique<SqliteCursor>(m_db, st, rc);
+            sqlite3_finalize(st);
+            p = tail;
+        }
+    }
+
+    qint64 execute(const QString &sql, const Row &params) override {
+        const qint64 before = sqlite3_total_changes64(m_db);
+        query(sql, params);   // runs every statement to the end except a last select, dropped here
+        return sqlite3_total_changes64(m_db) == before ? 0 : sqlite3_changes64(m_db);
+    }
+
+    QList<TableInfo> tables() override {
+        QList<TableInfo> out;
+        auto c = query(QStringLiteral("select name, type from sqlite_master where type in ('table','view') order by rowid"), {});
+        while (c->next()) {
+            TableInfo t;
+            t.name = c->value(0).value_or(QString());
+            const QString type = c->value(1).value_or(QString());
+            if (sfdb::isSystemTableName(t.name))
+                t.type = QStringLiteral("SYSTEM TABLE");
+            else
+                t.type = type == QLatin1String("view") ? QStringLiteral("VIEW") : QStringLiteral("TABLE");
+            out.append(t);
+        }
+        return out;
+    }
+
+    // SQLite reads [name] as an identifier but has no escape inside brackets; a name holding "]"
+    // is quoted the standard way.
+    QString quoteIdentifier(const QString &name) const override {
+        if (!name.contains(QLatin1Char(']')))
+            return QLatin1Char('[') + name + QLatin1Char(']');
+        QString n = name;
+        n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        return QLatin1Char('"') + n + QLatin1Char('"');
+    }
+
+    void begin() override { execute(QStringLiteral("BEGIN"), {}); }
+    void commit() override { execute(QStringLiteral("COMMIT"), {}); }
+    void rollback() override {
+        if (!sqlite3_get_autocommit(m_db))
+            execute(QStringLiteral("ROLLBACK"), {});
+    }
+
+private:
+    // A cursor of no columns: the statements before it have already run.
+    static std::unique_ptr<Cursor> emptyCursor() {
+        struct Empty : Cursor {
+            int columnCount() const override { return 0; }
+            QString columnName(int) const override { return {}; }
+            bool next() override { return false; }
+            Value value(int) override { throw DbError(QStringLiteral("No current row.")); }
+        };
+        return std::make_unique<Empty>();
+    }
+
+    sqlite3 *m_db;
+};
+
+} // namespace
+
+std::unique_ptr<Driver> openSqliteDriver(const Route &route) {
+    return std::make_unique<SqliteDriver>(sfdb::open(route.path, route.password));
+}
+
+} // namespace db

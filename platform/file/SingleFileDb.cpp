@@ -1,0 +1,267 @@
+#include "file/SingleFileDb.h"
+#include "data/DbError.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sodium.h>
+#include <unistd.h>
+
+namespace sfdb {
+
+namespace {
+
+using db::DbError;
+
+void initSodium() {
+    static const bool ok = sodium_init() >= 0;
+    if (!ok)
+        throw DbError(QStringLiteral("The password library could not be initialised."));
+}
+
+QString sqliteError(sqlite3 *db, const QString &fallback = QStringLiteral("database error")) {
+    const char *msg = db ? sqlite3_errmsg(db) : nullptr;
+    return msg ? QString::fromUtf8(msg) : fallback;
+}
+
+// Owns a handle until release(); closes it on every error path.
+struct Handle {
+    sqlite3 *db = nullptr;
+    ~Handle() {
+        if (db)
+            sqlite3_close_v2(db);
+    }
+    sqlite3 *release() {
+        sqlite3 *h = db;
+        db = nullptr;
+        return h;
+    }
+};
+
+void exec(sqlite3 *db, const char *sql) {
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString text = err ? QString::fromUtf8(err) : sqliteError(db);
+        sqlite3_free(err);
+        throw DbError(text);
+    }
+}
+
+// The stored hash, or an empty string when the file has no password.
+QByteArray storedHash(sqlite3 *db) {
+    sqlite3_stmt *st = nullptr;
+    const QByteArray exists = QByteArray("select 1 from sqlite_master where type='table' and name='")
+                              + kPasswordTable + "'";
+    if (sqlite3_prepare_v2(db, exists.constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw DbError(sqliteError(db));
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc == SQLITE_DONE)
+        return {};
+    if (rc != SQLITE_ROW)
+        throw DbError(sqliteError(db));
+
+    const QByteArray sql = QByteArray("select hash from ") + kPasswordTable + " where hash <> '' limit 1";
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw DbError(sqliteError(db));
+    QByteArray hash;
+    const int rc2 = sqlite3_step(st);
+    if (rc2 == SQLITE_ROW)
+        hash = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                          sqlite3_column_bytes(st, 0));
+    sqlite3_finalize(st);
+    if (rc2 != SQLITE_ROW && rc2 != SQLITE_DONE)
+        throw DbError(sqliteError(db));
+    return hash;
+}
+
+// A fresh name beside target, in the same folder so that the final rename stays on one file system.
+QString siblingTempName(const QString &target) {
+    const QFileInfo fi(target);
+    for (;;) {
+        const QString name = fi.absolutePath() + QStringLiteral("/.") + fi.fileName()
+                             + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate64(), 0, 36);
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
+void removeSqliteFiles(const QString &path) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+}
+
+bool existsOrLink(const QString &path) {
+    const QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+
+// Moves tmp to dst without ever replacing a file that appeared at dst meanwhile.
+void moveIntoPlace(const QString &tmp, const QString &dst) {
+    const QByteArray from = QFile::encodeName(tmp), to = QFile::encodeName(dst);
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return;
+    }
+    const int err = errno;
+    if (err == EEXIST) {
+        removeSqliteFiles(tmp);
+        throw DbError(QStringLiteral("The file already exists: %1").arg(QDir::toNativeSeparators(dst)));
+    }
+    // File systems without hard links: check, then rename.
+    if ((err == EPERM || err == EOPNOTSUPP || err == EXDEV || err == EMLINK) && !existsOrLink(dst)
+        && ::rename(from.constData(), to.constData()) == 0)
+        return;
+    removeSqliteFiles(tmp);
+    throw DbError(QStringLiteral("Could not write %1: %2")
+                      .arg(QDir::toNativeSeparators(dst), QString::fromLocal8Bit(std::strerror(err))));
+}
+
+void refuseExisting(const QString &path) {
+    if (path.isEmpty())
+        throw DbError(QStringLiteral("No file name was given."));
+    if (existsOrLink(path))
+        throw DbError(QStringLiteral("The file already exists: %1").arg(QDir::toNativeSeparators(path)));
+    const QFileInfo fi(path);
+    if (!fi.absoluteDir().exists())
+        throw DbError(QStringLiteral("The folder does not exist: %1")
+                          .arg(QDir::toNativeSeparators(fi.absolutePath())));
+}
+
+} // namespace
+
+bool isSystemTableName(const QString &name) {
+    return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+           || name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive);
+}
+
+bool hasPassword(sqlite3 *db) {
+    return !storedHash(db).isEmpty();
+}
+
+sqlite3 *open(const QString &path, const QString &password) {
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.exists())
+        throw DbError(QStringLiteral("File not found: %1").arg(QDir::toNativeSeparators(path)));
+    const QString notDb = QStringLiteral("Not a database file: %1").arg(QDir::toNativeSeparators(path));
+    if (!fi.isFile())
+        throw DbError(notDb);
+    {
+        // Look at the header before SQLite does, so a file of another kind is never touched.
+        QFile f(fi.absoluteFilePath());
+        if (!f.open(QIODevice::ReadOnly))
+            throw DbError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        const QByteArray header = f.read(16);
+        if (header != QByteArray("SQLite format 3", 16))
+            throw DbError(notDb);
+    }
+
+    Handle h;
+    const QByteArray name = fi.absoluteFilePath().toUtf8();
+    const int rc = sqlite3_open_v2(name.constData(), &h.db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK)
+        throw DbError(h.db ? sqliteError(h.db) : QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3_extended_result_codes(h.db, 1);
+    sqlite3_busy_timeout(h.db, 5000);
+    // A cheap read that fails on anything SQLite cannot read as a database.
+    try {
+        exec(h.db, "PRAGMA schema_version");
+    } catch (const DbError &e) {
+        throw DbError(notDb + QStringLiteral(" (") + e.description() + QStringLiteral(")"));
+    }
+
+    const QByteArray hash = storedHash(h.db);
+    if (!hash.isEmpty()) {
+        if (password.isEmpty())
+            throw DbError(QStringLiteral("This database is protected by a password; no password was given."));
+        initSodium();
+        const QByteArray pw = password.toUtf8();
+        if (crypto_pwhash_str_verify(hash.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) != 0)
+            throw DbError(QStringLiteral("The database password is not valid."));
+    }
+    return h.release();
+}
+
+void create(const QString &path, const QString &password) {
+    refuseExisting(path);
+    const QString dst = QFileInfo(path).absoluteFilePath();
+    const QString tmp = siblingTempName(dst);
+
+    QByteArray hash;
+    if (!password.isEmpty()) {
+        initSodium();
+        const QByteArray pw = password.toUtf8();
+        hash.resize(crypto_pwhash_STRBYTES);
+        if (crypto_pwhash_str_alg(hash.data(), pw.constData(), static_cast<unsigned long long>(pw.size()),
+                                  crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                                  crypto_pwhash_ALG_ARGON2ID13) != 0)
+            throw DbError(QStringLiteral("Not enough memory to protect the password."));
+        hash.truncate(qstrlen(hash.constData()));
+    }
+
+    try {
+        Handle h;
+        const QByteArray name = tmp.toUtf8();
+        const int rc = sqlite3_open_v2(name.constData(), &h.db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
+        if (rc != SQLITE_OK)
+            throw DbError(h.db ? sqliteError(h.db) : QString::fromUtf8(sqlite3_errstr(rc)));
+        exec(h.db, "BEGIN");
+        // The password table is always there, empty without a password: the file is never empty.
+        exec(h.db, (QByteArray("CREATE TABLE ") + kPasswordTable + " (hash TEXT NOT NULL)").constData());
+        if (!hash.isEmpty()) {
+            sqlite3_stmt *st = nullptr;
+            const QByteArray ins = QByteArray("INSERT INTO ") + kPasswordTable + " (hash) VALUES (?)";
+            if (sqlite3_prepare_v2(h.db, ins.constData(), -1, &st, nullptr) != SQLITE_OK)
+                throw DbError(sqliteError(h.db));
+            sqlite3_bind_text(st, 1, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+            const int src = sqlite3_step(st);
+            sqlite3_finalize(st);
+            if (src != SQLITE_DONE)
+                throw DbError(sqliteError(h.db));
+        }
+        exec(h.db, "COMMIT");
+        if (sqlite3_close(h.db) != SQLITE_OK)
+            throw DbError(sqliteError(h.db));
+        h.db = nullptr;
+    } catch (...) {
+        removeSqliteFiles(tmp);
+        throw;
+    }
+    moveIntoPlace(tmp, dst);
+}
+
+void compact(const QString &src, const QString &dst, const QString &password) {
+    refuseExisting(dst);
+    const QString target = QFileInfo(dst).absoluteFilePath();
+    if (QFileInfo(src).absoluteFilePath() == target)
+        throw DbError(QStringLiteral("The file already exists: %1").arg(QDir::toNativeSeparators(dst)));
+    Handle h;
+    h.db = open(src, password);
+    const QString tmp = siblingTempName(target);
+    try {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(h.db, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK)
+            throw DbError(sqliteError(h.db));
+        const QByteArray name = tmp.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            throw DbError(sqliteError(h.db));
+    } catch (...) {
+        removeSqliteFiles(tmp);
+        throw;
+    }
+    moveIntoPlace(tmp, target);
+}
+
+} // namespace sfdb
