@@ -434,6 +434,9 @@ namespace assistant {
 
 void ConnectAction(const QString &connectionString, const QString &band0, const QString &band1) {
     TForm1 *f = Form1;
+    // The datasets read through the connection that is about to go: a row left in edit in the
+    // grid is posted first (or the connect stops before anything changed).
+    f->DataSource1->checkBrowseMode();
     {
         const QSignalBlocker block(f->ListBox1);
         f->ListBox1->clear();
@@ -441,9 +444,6 @@ void ConnectAction(const QString &connectionString, const QString &band0, const 
     f->ComboBox1->clear();
     f->SQLS2->setEnabled(false);
     f->R1->setEnabled(false);
-    // The datasets read through the connection that is about to go: a row left in edit is
-    // posted first (or the connect stops), then they are closed.
-    f->DataSource1->checkBrowseMode();
     f->ADOTable1->Close();
     f->ADOQuery1->Close();
     f->ADOConnection1->Close();

@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -37,7 +37,7 @@ TForm5::TForm5() : SecondaryForm(QStringLiteral("关于本程序和Kelpwright"),
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(6, 8, 46, 44);
     Image1->setPixmap(logo(46, 44));
-    Memo1 = new QPlainTextEdit(this);
+    Memo1 = new QTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     // A little taller than drawn at design: this system's CJK fonts run taller than "宋体".
     Memo1->setGeometry(71, 40, 249, 122);
@@ -48,7 +48,7 @@ TForm5::TForm5() : SecondaryForm(QStringLiteral("关于本程序和Kelpwright"),
     Memo1->setFocusPolicy(Qt::NoFocus);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: black; }"));
+    Memo1->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: black; }"));
     Memo1->setPlainText(QStringList{
         QStringLiteral("程序制作：Kelpwright [") + settings::HomePageUrl() + QStringLiteral("]"),
         QString(),

@@ -4,14 +4,14 @@
 
 class QLabel;
 class QFrame;
-class QPlainTextEdit;
+class QTextEdit;
 
 class TForm5 : public assistant::SecondaryForm {
     Q_OBJECT
 public:
     TForm5();
     QLabel *Image1;
-    QPlainTextEdit *Memo1;
+    QTextEdit *Memo1;
     QLabel *Label1;
     QFrame *Panel2;
 };
