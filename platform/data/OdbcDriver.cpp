@@ -1,9 +1,637 @@
 #include "data/OdbcDriver.h"
+#include <charconv>
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+#include <vector>
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR must be UTF-16");
 
 namespace db {
 
-std::unique_ptr<Driver> openOdbcDriver(const Route &) {
-    throw DbError(QStringLiteral("ODBC is not available yet"));
+namespace {
+
+constexpr SQLULEN kLoginTimeoutSeconds = 15;
+constexpr qsizetype kChunkChars = 4096;   // long values are read in pieces of this size
+
+QString fromW(const SQLWCHAR *s, qsizetype n) {
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(s), n);
+}
+
+SQLWCHAR *toW(const QString &s) {
+    return reinterpret_cast<SQLWCHAR *>(const_cast<char16_t *>(reinterpret_cast<const char16_t *>(s.utf16())));
+}
+
+// Every diagnostic record of a handle. The description is the driver's own text: all messages,
+// one per line; SQLSTATE and native code are the first record's.
+DbError diagnostics(SQLSMALLINT type, SQLHANDLE handle, const char *what, SQLRETURN rc) {
+    QList<DiagRecord> records;
+    if (handle) {
+        for (SQLSMALLINT i = 1;; ++i) {
+            SQLWCHAR state[6] = {};
+            SQLINTEGER native = 0;
+            std::vector<SQLWCHAR> msg(1024);
+            SQLSMALLINT len = 0;
+            SQLRETURN r = SQLGetDiagRecW(type, handle, i, state, &native, msg.data(),
+                                         SQLSMALLINT(msg.size()), &len);
+            if (r == SQL_SUCCESS_WITH_INFO && len >= SQLSMALLINT(msg.size())) {
+                msg.resize(size_t(len) + 1);
+                r = SQLGetDiagRecW(type, handle, i, state, &native, msg.data(),
+                                   SQLSMALLINT(msg.size()), &len);
+            }
+            if (!SQL_SUCCEEDED(r))
+                break;
+            DiagRecord d;
+            d.sqlState = fromW(state, 5);
+            d.nativeError = int(native);
+            d.message = fromW(msg.data(), qMin<qsizetype>(len, qsizetype(msg.size()) - 1));
+            records.append(d);
+        }
+    }
+    if (records.isEmpty()) {
+        const QString why = rc == SQL_INVALID_HANDLE ? QStringLiteral("invalid handle")
+                                                     : QStringLiteral("return code %1").arg(rc);
+        return DbError(QStringLiteral("ODBC call %1 failed (%2)").arg(QLatin1String(what), why));
+    }
+    QStringList lines;
+    for (const auto &r : records)
+        if (!lines.contains(r.message))
+            lines << r.message;
+    return DbError(lines.join(u'\n'), records.first().sqlState, records.first().nativeError, records);
+}
+
+// The one way an ODBC function is called: a failure becomes DbError with the handle's diagnostics.
+// SQL_NO_DATA is an answer, not a failure, and is returned to the caller.
+template <typename Fn, typename... Args>
+SQLRETURN odbcCall(const char *what, SQLSMALLINT type, SQLHANDLE handle, Fn fn, Args... args) {
+    const SQLRETURN rc = fn(args...);
+    if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA)
+        return rc;
+    throw diagnostics(type, handle, what, rc);
+}
+
+#define ODBC_ENV(h, fn, ...) odbcCall(#fn, SQL_HANDLE_ENV, h, fn, __VA_ARGS__)
+#define ODBC_DBC(h, fn, ...) odbcCall(#fn, SQL_HANDLE_DBC, h, fn, __VA_ARGS__)
+#define ODBC_STMT(h, fn, ...) odbcCall(#fn, SQL_HANDLE_STMT, h, fn, __VA_ARGS__)
+
+QString shortest(double d) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d);
+    return QString::fromLatin1(buf, r.ptr - buf);
+}
+
+QString shortest(float f) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return QString::fromLatin1(buf, r.ptr - buf);
+}
+
+QString two(int v) { return QString::number(v).rightJustified(2, u'0'); }
+
+QString isoDate(int y, int m, int d) {
+    return QString::number(y).rightJustified(4, u'0') + u'-' + two(m) + u'-' + two(d);
+}
+
+QString isoTime(int h, int m, int s, SQLUINTEGER fractionNs = 0) {
+    QString t = two(h) + u':' + two(m) + u':' + two(s);
+    if (fractionNs) {
+        QString f = QString::number(fractionNs).rightJustified(9, u'0');
+        while (f.endsWith(u'0'))
+            f.chop(1);
+        t += u'.' + f;
+    }
+    return t;
+}
+
+struct Column {
+    QString name;
+    SQLSMALLINT type = SQL_UNKNOWN_TYPE;
+};
+
+// Binds params as text (NULL for nullopt). The storage lives until the statement has run.
+struct BoundParams {
+    Row values;
+    std::vector<SQLLEN> indicators;
+
+    void bind(SQLHSTMT stmt, const Row &params) {
+        values = params;
+        indicators.assign(size_t(values.size()), 0);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            Value &v = values[i];
+            SQLLEN &ind = indicators[size_t(i)];
+            if (!v) {
+                ind = SQL_NULL_DATA;
+                ODBC_STMT(stmt, SQLBindParameter, stmt, SQLUSMALLINT(i + 1), SQLSMALLINT(SQL_PARAM_INPUT),
+                          SQLSMALLINT(SQL_C_WCHAR), SQLSMALLINT(SQL_WVARCHAR), SQLULEN(1), SQLSMALLINT(0),
+                          SQLPOINTER(nullptr), SQLLEN(0), &ind);
+                continue;
+            }
+            v->detach();
+            const qsizetype chars = v->size();
+            ind = SQLLEN(chars * sizeof(SQLWCHAR));
+            ODBC_STMT(stmt, SQLBindParameter, stmt, SQLUSMALLINT(i + 1), SQLSMALLINT(SQL_PARAM_INPUT),
+                      SQLSMALLINT(SQL_C_WCHAR),
+                      SQLSMALLINT(chars > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR),
+                      SQLULEN(qMax<qsizetype>(chars, 1)), SQLSMALLINT(0),
+                      SQLPOINTER(toW(*v)), SQLLEN(ind), &ind);
+        }
+    }
+};
+
+class OdbcDriver;
+
+class OdbcCursor : public Cursor {
+public:
+    OdbcCursor(OdbcDriver *driver, SQLHSTMT stmt, QList<Column> columns);
+    ~OdbcCursor() override;
+
+    int columnCount() const override { return int(m_columns.size()); }
+    QString columnName(int i) const override {
+        return i >= 0 && i < m_columns.size() ? m_columns[i].name : QString();
+    }
+    bool next() override;
+    Value value(int i) override;
+
+    bool isStreaming() const { return m_stmt != SQL_NULL_HSTMT; }
+    // Reads the rest of the result into memory and frees the statement, so that the connection
+    // can run another statement (drivers with one active statement per connection).
+    void drain();
+    // The connection is going away: the statement is freed; reading on is an error.
+    void invalidate();
+
+private:
+    Row readRow();
+    Value readText(SQLUSMALLINT col);
+    Value readBinary(SQLUSMALLINT col);
+    void finish();
+
+    OdbcDriver *m_driver;
+    SQLHSTMT m_stmt;
+    QList<Column> m_columns;
+    Row m_row;
+    bool m_onRow = false;
+    bool m_drained = false;
+    bool m_invalid = false;
+    QList<Row> m_rest;   // only after drain()
+    std::vector<SQLWCHAR> m_buf;
+};
+
+class OdbcDriver : public Driver {
+public:
+    explicit OdbcDriver(const Route &route);
+    ~OdbcDriver() override;
+
+    Dialect dialect() const override { return m_dialect; }
+    std::unique_ptr<Cursor> query(const QString &sql, const Row &params) override;
+    qint64 execute(const QString &sql, const Row &params) override;
+    QList<TableInfo> tables() override;
+    QStringList primaryKey(const QString &table) override;
+    QString quoteIdentifier(const QString &name) const override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+
+    void forget(OdbcCursor *c) { m_live.removeOne(c); }
+
+private:
+    SQLHSTMT newStatement();
+    SQLHSTMT run(const QString &sql, const Row &params, BoundParams &bound);
+    void freeStatement(SQLHSTMT s);
+    QString currentCatalog();
+    QString infoText(SQLUSMALLINT what);
+    void endTransaction(SQLSMALLINT completion);
+
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    bool m_connected = false;
+    Dialect m_dialect = Dialect::Generic;
+    QString m_quote;
+    bool m_oneActiveStatement = false;
+    QList<OdbcCursor *> m_live;
+};
+
+// ---- cursor -------------------------------------------------------------------------------------
+
+OdbcCursor::OdbcCursor(OdbcDriver *driver, SQLHSTMT stmt, QList<Column> columns)
+    : m_driver(driver), m_stmt(stmt), m_columns(std::move(columns)) {}
+
+OdbcCursor::~OdbcCursor() {
+    if (m_stmt)
+        SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+    if (m_driver)
+        m_driver->forget(this);
+}
+
+void OdbcCursor::finish() {
+    if (m_stmt) {
+        SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+        m_stmt = SQL_NULL_HSTMT;
+    }
+    if (m_driver) {
+        m_driver->forget(this);
+        m_driver = nullptr;
+    }
+}
+
+bool OdbcCursor::next() {
+    if (m_invalid)
+        throw DbError(QStringLiteral("The connection of this result was closed before all of its "
+                                     "rows were read"));
+    m_onRow = false;
+    if (m_drained) {
+        if (m_rest.isEmpty())
+            return false;
+        m_row = m_rest.takeFirst();
+        m_onRow = true;
+        return true;
+    }
+    if (!m_stmt)
+        return false;
+    const SQLRETURN rc = ODBC_STMT(m_stmt, SQLFetch, m_stmt);
+    if (rc == SQL_NO_DATA) {
+        finish();
+        return false;
+    }
+    m_row = readRow();
+    m_onRow = true;
+    return true;
+}
+
+Value OdbcCursor::value(int i) {
+    if (!m_onRow)
+        throw DbError(QStringLiteral("No current row"));
+    if (i < 0 || i >= m_row.size())
+        throw DbError(QStringLiteral("Column %1 is out of range (the result has %2 columns)")
+                          .arg(i)
+                          .arg(m_row.size()));
+    return m_row[i];
+}
+
+void OdbcCursor::drain() {
+    if (!m_stmt || m_drained)
+        return;
+    while (ODBC_STMT(m_stmt, SQLFetch, m_stmt) != SQL_NO_DATA)
+        m_rest.append(readRow());
+    m_drained = true;
+    finish();
+}
+
+void OdbcCursor::invalidate() {
+    if (m_stmt) {
+        SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+        m_stmt = SQL_NULL_HSTMT;
+        m_invalid = true;
+    }
+    m_driver = nullptr;
+}
+
+// All columns at once, in order: many drivers allow SQLGetData only in ascending column order.
+Row OdbcCursor::readRow() {
+    Row row;
+    row.reserve(m_columns.size());
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        const auto col = SQLUSMALLINT(i + 1);
+        SQLLEN ind = 0;
+        switch (m_columns[i].type) {
+        case SQL_REAL: {
+            float f = 0;
+            ODBC_STMT(m_stmt, SQLGetData, m_stmt, col, SQLSMALLINT(SQL_C_FLOAT), SQLPOINTER(&f), SQLLEN(sizeof f), &ind);
+            row.append(ind == SQL_NULL_DATA ? Value() : Value(shortest(f)));
+            break;
+        }
+        case SQL_FLOAT:
+        case SQL_DOUBLE: {
+            double d = 0;
+            ODBC_STMT(m_stmt, SQLGetData, m_stmt, col, SQLSMALLINT(SQL_C_DOUBLE), SQLPOINTER(&d), SQLLEN(sizeof d), &ind);
+            row.append(ind == SQL_NULL_DATA ? Value() : Value(shortest(d)));
+            break;
+        }
+        case SQL_TYPE_DATE:
+        case SQL_DATE: {
+            SQL_DATE_STRUCT d{};
+            ODBC_STMT(m_stmt, SQLGetData, m_stmt, col, SQLSMALLINT(SQL_C_TYPE_DATE), SQLPOINTER(&d), SQLLEN(sizeof d), &ind);
+            row.append(ind == SQL_NULL_DATA ? Value() : Value(isoDate(d.year, d.month, d.day)));
+            break;
+        }
+        case SQL_TYPE_TIME:
+        case SQL_TIME: {
+            SQL_TIME_STRUCT t{};
+            ODBC_STMT(m_stmt, SQLGetData, m_stmt, col, SQLSMALLINT(SQL_C_TYPE_TIME), SQLPOINTER(&t), SQLLEN(sizeof t), &ind);
+            row.append(ind == SQL_NULL_DATA ? Value() : Value(isoTime(t.hour, t.minute, t.second)));
+            break;
+        }
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_TIMESTAMP: {
+            SQL_TIMESTAMP_STRUCT t{};
+            ODBC_STMT(m_stmt, SQLGetData, m_stmt, col, SQLSMALLINT(SQL_C_TYPE_TIMESTAMP), SQLPOINTER(&t), SQLLEN(sizeof t), &ind);
+            row.append(ind == SQL_NULL_DATA
+                           ? Value()
+                           : Value(isoDate(t.year, t.month, t.day) + u' ' +
+                                   isoTime(t.hour, t.minute, t.second, t.fraction)));
+            break;
+        }
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY:
+            row.append(readBinary(col));
+            break;
+        default:
+            row.append(readText(col));
+            break;
+        }
+    }
+    return row;
+}
+
+Value OdbcCursor::readText(SQLUSMALLINT col) {
+    m_buf.resize(size_t(kChunkChars) + 1);
+    const SQLLEN bytes = SQLLEN(m_buf.size() * sizeof(SQLWCHAR));
+    QString out;
+    for (;;) {
+        SQLLEN ind = 0;
+        const SQLRETURN rc = ODBC_STMT(m_stmt, SQLGetData, m_stmt, col, SQLSMALLINT(SQL_C_WCHAR),
+                                       SQLPOINTER(m_buf.data()), bytes, &ind);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (ind == SQL_NULL_DATA)
+            return std::nullopt;
+        // A full buffer holds kChunkChars characters and the terminator.
+        const qsizetype got = (ind == SQL_NO_TOTAL || ind >= bytes)
+                                  ? kChunkChars
+                                  : qsizetype(ind / SQLLEN(sizeof(SQLWCHAR)));
+        out.append(reinterpret_cast<const QChar *>(m_buf.data()), got);
+        if (rc == SQL_SUCCESS)
+            break;
+    }
+    return out;
+}
+
+Value OdbcCursor::readBinary(SQLUSMALLINT col) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::vector<unsigned char> buf(size_t(kChunkChars) * 2);
+    QString out;
+    for (;;) {
+        SQLLEN ind = 0;
+        const SQLRETURN rc = ODBC_STMT(m_stmt, SQLGetData, m_stmt, col, SQLSMALLINT(SQL_C_BINARY),
+                                       SQLPOINTER(buf.data()), SQLLEN(buf.size()), &ind);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (ind == SQL_NULL_DATA)
+            return std::nullopt;
+        const size_t got = (ind == SQL_NO_TOTAL || size_t(ind) > buf.size()) ? buf.size() : size_t(ind);
+        out.reserve(out.size() + qsizetype(got) * 2);
+        for (size_t k = 0; k < got; ++k) {
+            out += QLatin1Char(hex[buf[k] >> 4]);
+            out += QLatin1Char(hex[buf[k] & 15]);
+        }
+        if (rc == SQL_SUCCESS)
+            break;
+    }
+    return out;
+}
+
+// ---- driver -------------------------------------------------------------------------------------
+
+OdbcDriver::OdbcDriver(const Route &route) {
+    ODBC_ENV(SQL_NULL_HANDLE, SQLAllocHandle, SQLSMALLINT(SQL_HANDLE_ENV), SQLHANDLE(SQL_NULL_HANDLE), &m_env);
+    try {
+        ODBC_ENV(m_env, SQLSetEnvAttr, m_env, SQLINTEGER(SQL_ATTR_ODBC_VERSION),
+                 reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), SQLINTEGER(0));
+        ODBC_ENV(m_env, SQLAllocHandle, SQLSMALLINT(SQL_HANDLE_DBC), SQLHANDLE(m_env), &m_dbc);
+        // An unreachable server fails within this time instead of blocking the window for long.
+        ODBC_DBC(m_dbc, SQLSetConnectAttrW, m_dbc, SQLINTEGER(SQL_ATTR_LOGIN_TIMEOUT),
+                 reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), SQLINTEGER(0));
+        QString text = route.odbcString;
+        SQLWCHAR outText[1024];
+        SQLSMALLINT outLen = 0;
+        ODBC_DBC(m_dbc, SQLDriverConnectW, m_dbc, SQLHWND(nullptr), toW(text), SQLSMALLINT(text.size()),
+                 outText, SQLSMALLINT(1024), &outLen, SQLUSMALLINT(SQL_DRIVER_NOPROMPT));
+        m_connected = true;
+
+        m_dialect = route.dialect;
+        const QString dbms = infoText(SQL_DBMS_NAME);
+        if (dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
+            dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive))
+            m_dialect = Dialect::MySql;
+        else if (dbms.contains(QLatin1String("Microsoft SQL Server"), Qt::CaseInsensitive))
+            m_dialect = Dialect::SqlServer;
+        m_quote = infoText(SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
+
+        SQLUSMALLINT active = 0;
+        try {
+            ODBC_DBC(m_dbc, SQLGetInfoW, m_dbc, SQLUSMALLINT(SQL_MAX_CONCURRENT_ACTIVITIES),
+                     SQLPOINTER(&active), SQLSMALLINT(sizeof active), static_cast<SQLSMALLINT *>(nullptr));
+        } catch (const DbError &) {
+        }
+        m_oneActiveStatement = active == 1;
+        // MariaDB's driver streams from 3.1.17 on (NO_CACHE), and then runs one statement at a time.
+        if (m_dialect == Dialect::MySql && infoText(SQL_DRIVER_NAME).contains(QLatin1String("maodbc"))) {
+            const QStringList v = infoText(SQL_DRIVER_VER).split(u'.');
+            if (v.size() >= 3 && (v[0].toInt() * 10000 + v[1].toInt() * 100 + v[2].toInt()) >= 30117)
+                m_oneActiveStatement = true;
+        }
+    } catch (...) {
+        if (m_connected)
+            SQLDisconnect(m_dbc);
+        if (m_dbc)
+            SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+        throw;
+    }
+}
+
+OdbcDriver::~OdbcDriver() {
+    for (OdbcCursor *c : std::as_const(m_live))
+        c->invalidate();
+    m_live.clear();
+    if (m_connected)
+        SQLDisconnect(m_dbc);
+    if (m_dbc)
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+    if (m_env)
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+}
+
+QString OdbcDriver::infoText(SQLUSMALLINT what) {
+    SQLWCHAR buf[512] = {};
+    SQLSMALLINT len = 0;
+    try {
+        ODBC_DBC(m_dbc, SQLGetInfoW, m_dbc, what, SQLPOINTER(buf), SQLSMALLINT(sizeof buf), &len);
+    } catch (const DbError &) {
+        return {};
+    }
+    return fromW(buf, qMin<qsizetype>(len / SQLSMALLINT(sizeof(SQLWCHAR)), 511));
+}
+
+SQLHSTMT OdbcDriver::newStatement() {
+    // A driver that runs one statement at a time gets the pending results read out first.
+    if (m_oneActiveStatement) {
+        const auto live = m_live;
+        for (OdbcCursor *c : live)
+            if (c->isStreaming())
+                c->drain();
+    }
+    SQLHSTMT s = SQL_NULL_HSTMT;
+    ODBC_DBC(m_dbc, SQLAllocHandle, SQLSMALLINT(SQL_HANDLE_STMT), SQLHANDLE(m_dbc), &s);
+    return s;
+}
+
+void OdbcDriver::freeStatement(SQLHSTMT s) {
+    if (s)
+        SQLFreeHandle(SQL_HANDLE_STMT, s);
+}
+
+SQLHSTMT OdbcDriver::run(const QString &sql, const Row &params, BoundParams &bound) {
+    SQLHSTMT s = newStatement();
+    try {
+        bound.bind(s, params);
+        QString text = sql;
+        ODBC_STMT(s, SQLExecDirectW, s, toW(text), SQLINTEGER(text.size()));
+    } catch (...) {
+        freeStatement(s);
+        throw;
+    }
+    return s;
+}
+
+std::unique_ptr<Cursor> OdbcDriver::query(const QString &sql, const Row &params) {
+    BoundParams bound;
+    SQLHSTMT s = run(sql, params, bound);
+    QList<Column> columns;
+    try {
+        SQLSMALLINT n = 0;
+        ODBC_STMT(s, SQLNumResultCols, s, &n);
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
+            std::vector<SQLWCHAR> name(256);
+            SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            ODBC_STMT(s, SQLDescribeColW, s, i, name.data(), SQLSMALLINT(name.size()), &nameLen, &type,
+                      &size, &digits, &nullable);
+            if (nameLen >= SQLSMALLINT(name.size())) {
+                name.resize(size_t(nameLen) + 1);
+                ODBC_STMT(s, SQLDescribeColW, s, i, name.data(), SQLSMALLINT(name.size()), &nameLen,
+                          &type, &size, &digits, &nullable);
+            }
+            columns.append({fromW(name.data(), qMin<qsizetype>(nameLen, qsizetype(name.size()) - 1)), type});
+        }
+    } catch (...) {
+        freeStatement(s);
+        throw;
+    }
+    if (columns.isEmpty()) {
+        freeStatement(s);
+        return std::make_unique<OdbcCursor>(nullptr, SQLHSTMT(nullptr), columns);
+    }
+    auto cursor = std::make_unique<OdbcCursor>(this, s, columns);
+    m_live.append(cursor.get());
+    return cursor;
+}
+
+qint64 OdbcDriver::execute(const QString &sql, const Row &params) {
+    BoundParams bound;
+    SQLHSTMT s = run(sql, params, bound);
+    SQLLEN count = -1;
+    try {
+        ODBC_STMT(s, SQLRowCount, s, &count);
+    } catch (...) {
+        freeStatement(s);
+        throw;
+    }
+    freeStatement(s);
+    return qint64(count);
+}
+
+QString OdbcDriver::currentCatalog() {
+    SQLWCHAR buf[512] = {};
+    SQLINTEGER len = 0;
+    try {
+        ODBC_DBC(m_dbc, SQLGetConnectAttrW, m_dbc, SQLINTEGER(SQL_ATTR_CURRENT_CATALOG), SQLPOINTER(buf),
+                 SQLINTEGER(sizeof buf), &len);
+    } catch (const DbError &) {
+        return {};   // a driver without catalogs
+    }
+    return fromW(buf, qMin<qsizetype>(len / SQLINTEGER(sizeof(SQLWCHAR)), 511)).trimmed();
+}
+
+QList<TableInfo> OdbcDriver::tables() {
+    // MariaDB's driver lists every database unless given the current one.
+    QString catalog = currentCatalog();
+    if (m_dialect == Dialect::MySql && catalog.isEmpty())
+        return {};   // no database chosen: it has no tables
+    SQLHSTMT s = newStatement();
+    OdbcCursor cursor(nullptr, s, {{"TABLE_CAT", SQL_WVARCHAR}, {"TABLE_SCHEM", SQL_WVARCHAR},
+                                   {"TABLE_NAME", SQL_WVARCHAR}, {"TABLE_TYPE", SQL_WVARCHAR}});
+    QString pattern = QStringLiteral("%");
+    ODBC_STMT(s, SQLTablesW, s, catalog.isEmpty() ? static_cast<SQLWCHAR *>(nullptr) : toW(catalog),
+              SQLSMALLINT(catalog.isEmpty() ? 0 : catalog.size()), static_cast<SQLWCHAR *>(nullptr),
+              SQLSMALLINT(0), toW(pattern), SQLSMALLINT(pattern.size()), static_cast<SQLWCHAR *>(nullptr),
+              SQLSMALLINT(0));
+    QList<TableInfo> out;
+    while (cursor.next()) {
+        TableInfo t;
+        t.name = cursor.value(2).value_or(QString());
+        t.type = cursor.value(3).value_or(QString()).trimmed().toUpper();
+        if (t.type == QLatin1String("BASE TABLE"))
+            t.type = QStringLiteral("TABLE");
+        out.append(t);
+    }
+    return out;
+}
+
+QStringList OdbcDriver::primaryKey(const QString &table) {
+    QString catalog = currentCatalog();
+    SQLHSTMT s = newStatement();
+    OdbcCursor cursor(nullptr, s, {{"TABLE_CAT", SQL_WVARCHAR}, {"TABLE_SCHEM", SQL_WVARCHAR},
+                                   {"TABLE_NAME", SQL_WVARCHAR}, {"COLUMN_NAME", SQL_WVARCHAR},
+                                   {"KEY_SEQ", SQL_WVARCHAR}});
+    QString name = table;
+    ODBC_STMT(s, SQLPrimaryKeysW, s, catalog.isEmpty() ? static_cast<SQLWCHAR *>(nullptr) : toW(catalog),
+              SQLSMALLINT(catalog.isEmpty() ? 0 : catalog.size()), static_cast<SQLWCHAR *>(nullptr),
+              SQLSMALLINT(0), toW(name), SQLSMALLINT(name.size()));
+    QList<QPair<int, QString>> keys;
+    while (cursor.next())
+        keys.append({cursor.value(4).value_or("0").toInt(), cursor.value(3).value_or(QString())});
+    std::sort(keys.begin(), keys.end());
+    QStringList out;
+    for (const auto &k : keys)
+        out << k.second;
+    return out;
+}
+
+QString OdbcDriver::quoteIdentifier(const QString &name) const {
+    QString n = name;
+    switch (m_dialect) {
+    case Dialect::MySql:
+        return u'`' + n.replace(u'`', QStringLiteral("``")) + u'`';
+    case Dialect::SqlServer:
+    case Dialect::SingleFile:
+        return u'[' + n.replace(u']', QStringLiteral("]]")) + u']';
+    case Dialect::Generic:
+        break;
+    }
+    if (m_quote.isEmpty())
+        return name;   // the driver has no identifier quoting
+    return m_quote + n.replace(m_quote, m_quote + m_quote) + m_quote;
+}
+
+void OdbcDriver::begin() {
+    ODBC_DBC(m_dbc, SQLSetConnectAttrW, m_dbc, SQLINTEGER(SQL_ATTR_AUTOCOMMIT),
+             reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQLINTEGER(0));
+}
+
+void OdbcDriver::endTransaction(SQLSMALLINT completion) {
+    ODBC_DBC(m_dbc, SQLEndTran, SQLSMALLINT(SQL_HANDLE_DBC), SQLHANDLE(m_dbc), completion);
+    ODBC_DBC(m_dbc, SQLSetConnectAttrW, m_dbc, SQLINTEGER(SQL_ATTR_AUTOCOMMIT),
+             reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQLINTEGER(0));
+}
+
+void OdbcDriver::commit() { endTransaction(SQL_COMMIT); }
+void OdbcDriver::rollback() { endTransaction(SQL_ROLLBACK); }
+
+} // namespace
+
+std::unique_ptr<Driver> openOdbcDriver(const Route &route) {
+    return std::make_unique<OdbcDriver>(route);
 }
 
 } // namespace db

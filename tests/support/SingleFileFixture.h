@@ -1,0 +1,87 @@
+#pragma once
+// Real single-file databases for the file tools' tests: one filled with rows, then most of them
+// deleted so that compaction has something to win; and reading the rows back.
+#include "data/DbError.h"
+#include "file/SingleFileDb.h"
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <ostream>
+#include <sqlite3.h>
+
+#ifndef QM_QSTRING_PRINTTO
+#define QM_QSTRING_PRINTTO
+// Readable QString and QStringList values in test failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) {
+    *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
+}
+#endif
+
+namespace testing_support {
+
+inline void execSql(sqlite3 *db, const char *sql) {
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(err ? err : "sqlite error");
+        sqlite3_free(err);
+        throw db::DbError(text);
+    }
+}
+
+// A database at path with table "items": rows 1..total, then every row above keep deleted.
+inline void makeSparseDatabase(const QString &path, const QString &password, int total = 3000,
+                               int keep = 30) {
+    sfdb::create(path, password);
+    sqlite3 *db = sfdb::open(path, password);
+    execSql(db, "CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, filler BLOB)");
+    execSql(db, "BEGIN");
+    const QByteArray insert = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO items SELECT i, '名称' || i, zeroblob(400) FROM n").arg(total).toUtf8();
+    execSql(db, insert.constData());
+    execSql(db, "COMMIT");
+    execSql(db, QStringLiteral("DELETE FROM items WHERE id > %1").arg(keep).toUtf8().constData());
+    sqlite3_close_v2(db);
+}
+
+// "id:name" of every row of items, in id order; opening with password.
+inline QStringList itemRows(const QString &path, const QString &password) {
+    sqlite3 *db = sfdb::open(path, password);
+    sqlite3_stmt *st = nullptr;
+    QStringList rows;
+    if (sqlite3_prepare_v2(db, "SELECT id, name FROM items ORDER BY id", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows << QString::number(sqlite3_column_int64(st, 0)) + ':'
+                        + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    return rows;
+}
+
+// The error text of opening path with password; empty when it opens.
+inline QString openError(const QString &path, const QString &password) {
+    try {
+        sqlite3_close_v2(sfdb::open(path, password));
+        return {};
+    } catch (const db::DbError &e) {
+        return e.description();
+    }
+}
+
+inline QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Names in a folder, hidden ones included.
+inline QStringList folderEntries(const QString &dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                               QDir::Name);
+}
+
+} // namespace testing_support
