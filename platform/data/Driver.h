@@ -49,9 +49,6 @@ public:
     // Quote character(s) for identifiers: "[" "]" for single-file and SQL Server, "`" for MySQL,
     // the driver's SQL_IDENTIFIER_QUOTE_CHAR otherwise.
     virtual QString quoteIdentifier(const QString &name) const = 0;
-    // Columns of the table's primary key in key order; empty when it has none or it is not known.
-    // table is the name as the schema lists it (unquoted).
-    virtual QStringList primaryKey(const QString &table) { return {}; }
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
