@@ -1,4 +1,5 @@
 #include "data/OdbcDriver.h"
+#include "data/SqlShape.h"
 #include <charconv>
 #include <sql.h>
 #include <sqlext.h>
@@ -16,6 +17,15 @@ constexpr qsizetype kChunkChars = 4096;   // long values are read in pieces of t
 
 QString fromW(const SQLWCHAR *s, qsizetype n) {
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(s), n);
+}
+
+// Text of a null-terminated buffer of capacity characters. The terminator decides, not the length
+// the driver reports: SQLite's gives names' lengths in UTF-8 bytes, MariaDB's miscounts some CJK.
+QString fromWz(const SQLWCHAR *s, qsizetype capacity) {
+    qsizetype n = 0;
+    while (n < capacity && s[n] != 0)
+        ++n;
+    return fromW(s, n);
 }
 
 SQLWCHAR *toW(const QString &s) {
@@ -44,7 +54,7 @@ DbError diagnostics(SQLSMALLINT type, SQLHANDLE handle, const char *what, SQLRET
             DiagRecord d;
             d.sqlState = fromW(state, 5);
             d.nativeError = int(native);
-            d.message = fromW(msg.data(), qMin<qsizetype>(len, qsizetype(msg.size()) - 1));
+            d.message = fromWz(msg.data(), qsizetype(msg.size()) - 1);
             records.append(d);
         }
     }
@@ -109,31 +119,47 @@ struct Column {
 };
 
 // Binds params as text (NULL for nullopt). The storage lives until the statement has run.
+// utf8: as UTF-8 bytes (SQL_C_CHAR) for drivers whose wide conversion cannot be trusted.
 struct BoundParams {
     Row values;
+    std::vector<QByteArray> bytes;
     std::vector<SQLLEN> indicators;
 
-    void bind(SQLHSTMT stmt, const Row &params) {
+    void bind(SQLHSTMT stmt, const Row &params, bool utf8) {
         values = params;
+        bytes.assign(size_t(values.size()), QByteArray());
         indicators.assign(size_t(values.size()), 0);
         for (qsizetype i = 0; i < values.size(); ++i) {
             Value &v = values[i];
             SQLLEN &ind = indicators[size_t(i)];
+            const auto number = SQLUSMALLINT(i + 1);
             if (!v) {
                 ind = SQL_NULL_DATA;
-                ODBC_STMT(stmt, SQLBindParameter, stmt, SQLUSMALLINT(i + 1), SQLSMALLINT(SQL_PARAM_INPUT),
-                          SQLSMALLINT(SQL_C_WCHAR), SQLSMALLINT(SQL_WVARCHAR), SQLULEN(1), SQLSMALLINT(0),
+                ODBC_STMT(stmt, SQLBindParameter, stmt, number, SQLSMALLINT(SQL_PARAM_INPUT),
+                          SQLSMALLINT(utf8 ? SQL_C_CHAR : SQL_C_WCHAR),
+                          SQLSMALLINT(utf8 ? SQL_VARCHAR : SQL_WVARCHAR), SQLULEN(1), SQLSMALLINT(0),
                           SQLPOINTER(nullptr), SQLLEN(0), &ind);
+                continue;
+            }
+            if (utf8) {
+                QByteArray &b = bytes[size_t(i)];
+                b = v->toUtf8();
+                ind = SQLLEN(b.size());
+                ODBC_STMT(stmt, SQLBindParameter, stmt, number, SQLSMALLINT(SQL_PARAM_INPUT),
+                          SQLSMALLINT(SQL_C_CHAR),
+                          SQLSMALLINT(b.size() > 8000 ? SQL_LONGVARCHAR : SQL_VARCHAR),
+                          SQLULEN(qMax<qsizetype>(b.size(), 1)), SQLSMALLINT(0), SQLPOINTER(b.data()),
+                          SQLLEN(b.size() + 1), &ind);
                 continue;
             }
             v->detach();
             const qsizetype chars = v->size();
             ind = SQLLEN(chars * sizeof(SQLWCHAR));
-            ODBC_STMT(stmt, SQLBindParameter, stmt, SQLUSMALLINT(i + 1), SQLSMALLINT(SQL_PARAM_INPUT),
+            ODBC_STMT(stmt, SQLBindParameter, stmt, number, SQLSMALLINT(SQL_PARAM_INPUT),
                       SQLSMALLINT(SQL_C_WCHAR),
                       SQLSMALLINT(chars > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR),
-                      SQLULEN(qMax<qsizetype>(chars, 1)), SQLSMALLINT(0),
-                      SQLPOINTER(toW(*v)), SQLLEN(ind), &ind);
+                      SQLULEN(qMax<qsizetype>(chars, 1)), SQLSMALLINT(0), SQLPOINTER(toW(*v)),
+                      SQLLEN((chars + 1) * sizeof(SQLWCHAR)), &ind);
         }
     }
 };
@@ -142,7 +168,7 @@ class OdbcDriver;
 
 class OdbcCursor : public Cursor {
 public:
-    OdbcCursor(OdbcDriver *driver, SQLHSTMT stmt, QList<Column> columns);
+    OdbcCursor(OdbcDriver *driver, SQLHSTMT stmt, QList<Column> columns, bool utf8);
     ~OdbcCursor() override;
 
     int columnCount() const override { return int(m_columns.size()); }
@@ -162,6 +188,7 @@ public:
 private:
     Row readRow();
     Value readText(SQLUSMALLINT col);
+    Value readUtf8(SQLUSMALLINT col);
     Value readBinary(SQLUSMALLINT col);
     void finish();
 
@@ -174,6 +201,7 @@ private:
     bool m_invalid = false;
     QList<Row> m_rest;   // only after drain()
     std::vector<SQLWCHAR> m_buf;
+    bool m_utf8 = false;   // text read as UTF-8 bytes (see BoundParams)
 };
 
 class OdbcDriver : public Driver {
@@ -207,13 +235,14 @@ private:
     Dialect m_dialect = Dialect::Generic;
     QString m_quote;
     bool m_oneActiveStatement = false;
+    bool m_utf8Text = false;
     QList<OdbcCursor *> m_live;
 };
 
 // ---- cursor -------------------------------------------------------------------------------------
 
-OdbcCursor::OdbcCursor(OdbcDriver *driver, SQLHSTMT stmt, QList<Column> columns)
-    : m_driver(driver), m_stmt(stmt), m_columns(std::move(columns)) {}
+OdbcCursor::OdbcCursor(OdbcDriver *driver, SQLHSTMT stmt, QList<Column> columns, bool utf8)
+    : m_driver(driver), m_stmt(stmt), m_columns(std::move(columns)), m_utf8(utf8) {}
 
 OdbcCursor::~OdbcCursor() {
     if (m_stmt)
@@ -344,6 +373,8 @@ Row OdbcCursor::readRow() {
 }
 
 Value OdbcCursor::readText(SQLUSMALLINT col) {
+    if (m_utf8)
+        return readUtf8(col);
     m_buf.resize(size_t(kChunkChars) + 1);
     const SQLLEN bytes = SQLLEN(m_buf.size() * sizeof(SQLWCHAR));
     QString out;
@@ -355,15 +386,41 @@ Value OdbcCursor::readText(SQLUSMALLINT col) {
             break;
         if (ind == SQL_NULL_DATA)
             return std::nullopt;
-        // A full buffer holds kChunkChars characters and the terminator.
-        const qsizetype got = (ind == SQL_NO_TOTAL || ind >= bytes)
-                                  ? kChunkChars
-                                  : qsizetype(ind / SQLLEN(sizeof(SQLWCHAR)));
+        // A full buffer holds kChunkChars characters and the terminator. MariaDB's driver (3.1)
+        // under-reports the length of some CJK text, so the terminator is looked for past it.
+        qsizetype got = kChunkChars;
+        if (ind != SQL_NO_TOTAL && ind < bytes) {
+            got = qsizetype(ind / SQLLEN(sizeof(SQLWCHAR)));
+            while (got < kChunkChars && m_buf[size_t(got)] != 0)
+                ++got;
+        }
         out.append(reinterpret_cast<const QChar *>(m_buf.data()), got);
         if (rc == SQL_SUCCESS)
             break;
     }
     return out;
+}
+
+Value OdbcCursor::readUtf8(SQLUSMALLINT col) {
+    // Pieces may split a character: the bytes are joined first, then decoded.
+    QByteArray chunk(kChunkChars * 4 + 1, Qt::Uninitialized);
+    QByteArray out;
+    for (;;) {
+        SQLLEN ind = 0;
+        const SQLRETURN rc = ODBC_STMT(m_stmt, SQLGetData, m_stmt, col, SQLSMALLINT(SQL_C_CHAR),
+                                       SQLPOINTER(chunk.data()), SQLLEN(chunk.size()), &ind);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (ind == SQL_NULL_DATA)
+            return std::nullopt;
+        const qsizetype got = (ind == SQL_NO_TOTAL || ind >= SQLLEN(chunk.size()))
+                                  ? chunk.size() - 1
+                                  : qsizetype(ind);
+        out.append(chunk.constData(), got);
+        if (rc == SQL_SUCCESS)
+            break;
+    }
+    return QString::fromUtf8(out);
 }
 
 Value OdbcCursor::readBinary(SQLUSMALLINT col) {
@@ -425,7 +482,10 @@ OdbcDriver::OdbcDriver(const Route &route) {
         }
         m_oneActiveStatement = active == 1;
         // MariaDB's driver streams from 3.1.17 on (NO_CACHE), and then runs one statement at a time.
+        // Its conversion between UTF-16 and the server's UTF-8 miscounts characters whose low byte
+        // is D8..DB (taken for surrogates: "四" U+56DB), cutting data; text goes as UTF-8 instead.
         if (m_dialect == Dialect::MySql && infoText(SQL_DRIVER_NAME).contains(QLatin1String("maodbc"))) {
+            m_utf8Text = true;
             const QStringList v = infoText(SQL_DRIVER_VER).split(u'.');
             if (v.size() >= 3 && (v[0].toInt() * 10000 + v[1].toInt() * 100 + v[2].toInt()) >= 30117)
                 m_oneActiveStatement = true;
@@ -460,7 +520,7 @@ QString OdbcDriver::infoText(SQLUSMALLINT what) {
     } catch (const DbError &) {
         return {};
     }
-    return fromW(buf, qMin<qsizetype>(len / SQLSMALLINT(sizeof(SQLWCHAR)), 511));
+    return fromWz(buf, 511);
 }
 
 SQLHSTMT OdbcDriver::newStatement() {
@@ -484,8 +544,11 @@ void OdbcDriver::freeStatement(SQLHSTMT s) {
 SQLHSTMT OdbcDriver::run(const QString &sql, const Row &params, BoundParams &bound) {
     SQLHSTMT s = newStatement();
     try {
-        bound.bind(s, params);
-        QString text = sql;
+        bound.bind(s, params, m_utf8Text);
+        // One statement goes without its closing ";" and trailing comments, which some drivers
+        // take for a second statement (SQLite's refuses it).
+        const SqlShape shape = analyseSql(sql, m_dialect);
+        QString text = shape.singleStatement && !shape.core.trimmed().isEmpty() ? shape.core : sql;
         ODBC_STMT(s, SQLExecDirectW, s, toW(text), SQLINTEGER(text.size()));
     } catch (...) {
         freeStatement(s);
@@ -512,7 +575,7 @@ std::unique_ptr<Cursor> OdbcDriver::query(const QString &sql, const Row &params)
                 ODBC_STMT(s, SQLDescribeColW, s, i, name.data(), SQLSMALLINT(name.size()), &nameLen,
                           &type, &size, &digits, &nullable);
             }
-            columns.append({fromW(name.data(), qMin<qsizetype>(nameLen, qsizetype(name.size()) - 1)), type});
+            columns.append({fromWz(name.data(), qsizetype(name.size()) - 1), type});
         }
     } catch (...) {
         freeStatement(s);
@@ -520,9 +583,9 @@ std::unique_ptr<Cursor> OdbcDriver::query(const QString &sql, const Row &params)
     }
     if (columns.isEmpty()) {
         freeStatement(s);
-        return std::make_unique<OdbcCursor>(nullptr, SQLHSTMT(nullptr), columns);
+        return std::make_unique<OdbcCursor>(nullptr, SQLHSTMT(nullptr), columns, m_utf8Text);
     }
-    auto cursor = std::make_unique<OdbcCursor>(this, s, columns);
+    auto cursor = std::make_unique<OdbcCursor>(this, s, columns, m_utf8Text);
     m_live.append(cursor.get());
     return cursor;
 }
@@ -550,7 +613,7 @@ QString OdbcDriver::currentCatalog() {
     } catch (const DbError &) {
         return {};   // a driver without catalogs
     }
-    return fromW(buf, qMin<qsizetype>(len / SQLINTEGER(sizeof(SQLWCHAR)), 511)).trimmed();
+    return fromWz(buf, 511).trimmed();
 }
 
 QList<TableInfo> OdbcDriver::tables() {
@@ -560,7 +623,7 @@ QList<TableInfo> OdbcDriver::tables() {
         return {};   // no database chosen: it has no tables
     SQLHSTMT s = newStatement();
     OdbcCursor cursor(nullptr, s, {{"TABLE_CAT", SQL_WVARCHAR}, {"TABLE_SCHEM", SQL_WVARCHAR},
-                                   {"TABLE_NAME", SQL_WVARCHAR}, {"TABLE_TYPE", SQL_WVARCHAR}});
+                                   {"TABLE_NAME", SQL_WVARCHAR}, {"TABLE_TYPE", SQL_WVARCHAR}}, m_utf8Text);
     QString pattern = QStringLiteral("%");
     ODBC_STMT(s, SQLTablesW, s, catalog.isEmpty() ? static_cast<SQLWCHAR *>(nullptr) : toW(catalog),
               SQLSMALLINT(catalog.isEmpty() ? 0 : catalog.size()), static_cast<SQLWCHAR *>(nullptr),
@@ -583,7 +646,7 @@ QStringList OdbcDriver::primaryKey(const QString &table) {
     SQLHSTMT s = newStatement();
     OdbcCursor cursor(nullptr, s, {{"TABLE_CAT", SQL_WVARCHAR}, {"TABLE_SCHEM", SQL_WVARCHAR},
                                    {"TABLE_NAME", SQL_WVARCHAR}, {"COLUMN_NAME", SQL_WVARCHAR},
-                                   {"KEY_SEQ", SQL_WVARCHAR}});
+                                   {"KEY_SEQ", SQL_WVARCHAR}}, m_utf8Text);
     QString name = table;
     ODBC_STMT(s, SQLPrimaryKeysW, s, catalog.isEmpty() ? static_cast<SQLWCHAR *>(nullptr) : toW(catalog),
               SQLSMALLINT(catalog.isEmpty() ? 0 : catalog.size()), static_cast<SQLWCHAR *>(nullptr),

@@ -2,6 +2,7 @@
 #include "Backends.h"
 #include "support/TestEnv.h"
 #include "file/SingleFileDb.h"
+#include "data/OdbcDriver.h"
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QFile>
@@ -34,6 +35,90 @@ Backend singleFile(const std::string &name, const QString &password) {
     return b;
 }
 
+QString uniqueSuffix() {
+    static QAtomicInt n;
+    return QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(n.fetchAndAddRelaxed(1));
+}
+
+// A database of its own on the test MariaDB, dropped afterwards. Returns its name, empty when the
+// server is not configured.
+QString freshMariaDatabase(const MySqlServer &srv) {
+    const QString name = QStringLiteral("qm_backend_") + uniqueSuffix();
+    auto admin = db::openOdbcDriver(db::route(srv.connectionString()));
+    admin->execute(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(name));
+    return name;
+}
+
+std::function<void()> dropMariaDatabase(const MySqlServer &srv, const QString &name) {
+    return [srv, name] {
+        auto admin = db::openOdbcDriver(db::route(srv.connectionString()));
+        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+    };
+}
+
+// MariaDB through the {mysql} driver string (the test password holds ";": brace quoting).
+Backend mariaDb() {
+    Backend b;
+    b.name = "MariaDb";
+    b.dialect = db::Dialect::MySql;
+    b.setup = [] {
+        FreshDatabase f;
+        const auto srv = mysqlServer();
+        if (!srv) {
+            f.skipReason = QStringLiteral("no MariaDB test server (run scripts/test.sh)");
+            return f;
+        }
+        const QString name = freshMariaDatabase(*srv);
+        f.connectionString = srv->connectionString(name);
+        f.cleanup = dropMariaDatabase(*srv, name);
+        return f;
+    };
+    return b;
+}
+
+// MariaDB through a unixODBC data source, as the ODBC dialogs reach it.
+Backend mariaDbDsn() {
+    Backend b;
+    b.name = "MariaDbDsn";
+    b.dialect = db::Dialect::MySql;
+    b.setup = [] {
+        FreshDatabase f;
+        const auto srv = mysqlServer();
+        if (!srv) {
+            f.skipReason = QStringLiteral("no MariaDB test server (run scripts/test.sh)");
+            return f;
+        }
+        const QString name = freshMariaDatabase(*srv);
+        const QString dsn = addOdbcDsn(QStringLiteral("qm_maria_") + uniqueSuffix(),
+                                       {{"Driver", "MariaDB Unicode"},
+                                        {"Server", srv->host},
+                                        {"Port", QString::number(srv->port)},
+                                        {"Database", name}});
+        f.connectionString = db::ConnectionString::build(
+            {{"dsn", dsn}, {"uid", srv->user}, {"pwd", srv->password}});
+        f.cleanup = dropMariaDatabase(*srv, name);
+        return f;
+    };
+    return b;
+}
+
+// An SQLite file through the SQLite3 ODBC driver's data source: a generic ODBC source.
+Backend sqliteDsn() {
+    Backend b;
+    b.name = "SqliteDsn";
+    b.dialect = db::Dialect::Generic;
+    b.setup = [] {
+        FreshDatabase f;
+        const QString path = freshFileName();
+        const QString dsn = addOdbcDsn(QStringLiteral("qm_sqlite_") + uniqueSuffix(),
+                                       {{"Driver", "SQLite3"}, {"Database", path}});
+        f.connectionString = QStringLiteral("dsn=") + dsn;
+        f.cleanup = [path] { QFile::remove(path); };
+        return f;
+    };
+    return b;
+}
+
 } // namespace
 
 const std::vector<Backend> &backends() {
@@ -41,6 +126,9 @@ const std::vector<Backend> &backends() {
         std::vector<Backend> l;
         l.push_back(singleFile("SingleFile", {}));
         l.push_back(singleFile("SingleFilePassword", QStringLiteral("p;w 密码")));
+        l.push_back(mariaDb());
+        l.push_back(mariaDbDsn());
+        l.push_back(sqliteDsn());
         return l;
     }();
     return list;

@@ -170,17 +170,17 @@ TEST(OdbcMariaDb, NoDatabaseChosenListsNoTables) {
 TEST(OdbcMariaDb, ChineseNamesAndDataRoundTrip) {
     auto srv = QM_REQUIRE_MYSQL();
     auto d = open(srv.connectionString());
-    ScratchTable t(*d, "表格", "编号 int primary key, 名字 varchar(100), 备注 text");
+    ScratchTable t(*d, "表格", "编号 int primary key, 名字 varchar(100), 备注 mediumtext");
     QString longText;
     for (int i = 0; i < 3000; ++i)
-        longText += QString::fromUtf8("汉字𠀀") + QString::number(i % 10);   // beyond one read chunk
-    EXPECT_EQ(d->execute("insert into " + t.q() + " values (1, '中文名字', null)"), 1);
+        longText += QString::fromUtf8("汉字𠀀") + QString::number(i % 10) + "李四（测试）";   // several read chunks
+    EXPECT_EQ(d->execute("insert into " + t.q() + " values (1, '中文名字（全角）', null)"), 1);
     EXPECT_EQ(d->execute("insert into " + t.q() + " values (?, ?, ?)", {QString("2"), QString("参数；值'\""), longText}), 1);
     auto c = d->query("select 编号, 名字, 备注 from " + t.q() + " where 名字 like ? order by 编号", {QString("%名%")});
     EXPECT_EQ(c->columnName(1), "名字");
     const auto rows = readAll(*c);
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0], (db::Row{QString("1"), QString("中文名字"), std::nullopt}));
+    EXPECT_EQ(rows[0], (db::Row{QString("1"), QString("中文名字（全角）"), std::nullopt}));
     auto c2 = d->query("select 名字, 备注 from " + t.q() + " where 编号 = 2");
     ASSERT_TRUE(c2->next());
     EXPECT_EQ(c2->value(0), QString("参数；值'\""));
