@@ -253,6 +253,7 @@ void Form1::buildMenus() {
     connect(dataoracle, &QAction::triggered, this, [] { SecondaryWindow::openWindow<Form6>(); });
     connect(datamysql, &QAction::triggered, this, [] { SecondaryWindow::openWindow<Form8>(); });
     connect(fileexit, &QAction::triggered, this, [this] { fileexit_Click(); });
+    connectFileTools();
 }
 
 void Form1::resetdata() {
