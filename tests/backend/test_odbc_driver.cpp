@@ -260,6 +260,9 @@ TEST(OdbcMariaDb, CursorOutlivingItsConnectionFailsClearly) {
 }
 
 TEST(OdbcMariaDb, LargeResultIsReadWithBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: resident size says nothing";
+#endif
     auto srv = QM_REQUIRE_MYSQL();
     auto d = open(srv.connectionString());
     ScratchTable t(*d, "big", "id int primary key, v varchar(100)");
