@@ -1,9 +1,11 @@
+#include "Form1.h"
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QMainWindow w;
+    // The program ends when its last window has closed, the main window included.
+    QApplication::setQuitOnLastWindowClosed(true);
+    Form1 w;
     w.show();
     return app.exec();
 }

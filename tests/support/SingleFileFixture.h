@@ -12,10 +12,9 @@
 #include <ostream>
 #include <sqlite3.h>
 
-#ifndef QM_QSTRING_PRINTTO
-#define QM_QSTRING_PRINTTO
-// Readable QString and QStringList values in test failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+#ifndef QM_QSTRINGLIST_PRINTTO
+#define QM_QSTRINGLIST_PRINTTO
+// Readable lists of names in test failure messages.
 inline void PrintTo(const QStringList &l, std::ostream *os) {
     *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
 }

@@ -1,0 +1,78 @@
+#include "WorkbenchFixture.h"
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <sqlite3.h>
+
+namespace wbtest {
+
+void sqliteExec(const QString &path, const QString &sql) {
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    char *err = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    const QString message = err ? QString::fromUtf8(err) : QString();
+    sqlite3_free(err);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message.toStdString();
+}
+
+QString makeSqliteDb(const QString &name, const QString &sql) {
+    const QString path = testing_support::tempDir() + "/" + name;
+    QFile::remove(path);
+    sqliteExec(path, "begin;" + (sql.isEmpty() ? QStringLiteral("create table t0 (x integer); drop table t0;") : sql) + "commit;");
+    return path;
+}
+
+QString jetString(const QString &path, const QString &password) {
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Jet OLEDB:Database Password=" + password;
+}
+
+void WorkbenchTest::SetUp() {
+    Module1() = WorkbenchState{};
+    boxes = std::make_unique<testing_support::FakeMessageBox>();
+    form = std::make_unique<Form1>();
+    form->show();
+    settle();
+}
+
+void WorkbenchTest::TearDown() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<SecondaryWindow *>(w))
+            w->close();
+    settle();
+    form.reset();
+    boxes.reset();
+    settle();
+}
+
+void WorkbenchTest::settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+void WorkbenchTest::click(QWidget *button) {
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void WorkbenchTest::connectWith(const QString &connStr) {
+    form->Combo2->setText(connStr);
+    const qsizetype before = boxes->shown.size();
+    click(form->Command1);
+    ASSERT_EQ(boxes->shown.size(), before + 1);
+    ASSERT_EQ(boxes->last().title, QStringLiteral("提示")) << boxes->last().text.toStdString();
+    boxes->shown.removeLast();
+}
+
+void WorkbenchTest::pickTable(const QString &name) {
+    const int i = form->Combo1->findText(name);
+    ASSERT_GE(i, 0) << name.toStdString();
+    form->Combo1->setCurrentIndex(i);
+    emit form->Combo1->activated(i);
+}
+
+} // namespace wbtest

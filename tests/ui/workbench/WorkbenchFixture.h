@@ -1,0 +1,57 @@
+#pragma once
+// Test fixture for the workbench's windows: a fresh main window and state, message boxes answered
+// by a script, and small SQLite database files built on the spot.
+#include "Form1.h"
+#include "Module1.h"
+#include "SecondaryWindow.h"
+#include "support/FakeMessageBox.h"
+#include "support/TestEnv.h"
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace wbtest {
+
+// Runs statements on a new or existing SQLite file; fails the test on an error.
+void sqliteExec(const QString &path, const QString &sql);
+
+// A new SQLite database file under the test folder, built by the given statements.
+QString makeSqliteDb(const QString &name, const QString &sql = {});
+
+// The worked example: table users (ID number, Name text) with (1, Bob), (2, Ann), (3, Tom).
+inline const char *kUsersSql =
+    "create table users (ID integer, Name text);"
+    "insert into users values (1,'Bob'),(2,'Ann'),(3,'Tom');";
+
+// The connection string of a single-file database as the Access dialog builds it.
+QString jetString(const QString &path, const QString &password = {});
+
+class WorkbenchTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Connects through the connection box and its button; the success box is answered and
+    // forgotten.
+    void connectWith(const QString &connStr);
+    // Picks a table in Combo1 as a user's click does.
+    void pickTable(const QString &name);
+    // Lets queued events run (shown windows, deferred deletes).
+    static void settle();
+    // A widget or action of the main window by its name.
+    template <class T> T *find(const char *name) const {
+        return form->findChild<T *>(QLatin1String(name));
+    }
+    // Clicks a button with the mouse.
+    static void click(QWidget *button);
+
+    std::unique_ptr<testing_support::FakeMessageBox> boxes;
+    std::unique_ptr<Form1> form;
+};
+
+} // namespace wbtest

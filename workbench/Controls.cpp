@@ -1,0 +1,148 @@
+#include "Controls.h"
+#include "ui/Twips.h"
+#include <QApplication>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
+
+namespace wb {
+
+QColor vbColour(quint32 value) {
+    if (value & 0x80000000u) {
+        // The system colours the windows use, with the values of the classic desktop scheme.
+        switch (value & 0xFF) {
+        case 5: return QColor(255, 255, 255);   // window background
+        case 8: return QColor(0, 0, 0);         // window text
+        case 15: return QColor(212, 208, 200);  // button face
+        case 19: return QColor(212, 208, 200);  // inactive title bar text
+        default: return QApplication::palette().color(QPalette::Window);
+        }
+    }
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+QString trimSpaces(const QString &s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && s.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+void placeTwips(QWidget *w, int left, int top, int width, int height) {
+    w->setGeometry(ui::twipsRect(left, top, width, height));
+}
+
+void setColours(QWidget *w, const QColor &back, const QColor &text) {
+    QPalette p = w->palette();
+    if (back.isValid()) {
+        for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
+            p.setColor(role, back);
+        w->setAutoFillBackground(true);
+    }
+    if (text.isValid()) {
+        for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            p.setColor(role, text);
+    }
+    w->setPalette(p);
+}
+
+TextBox::TextBox(QWidget *parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QString TextBox::text() const {
+    // toPlainText() would turn no-break spaces into spaces; keep the characters as they are.
+    QString t = document()->toRawText();
+    QString out;
+    out.reserve(t.size() + t.size() / 16);
+    for (QChar c : t) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QLatin1Char('\n'))
+            out += QLatin1String("\r\n");
+        else
+            out += c;
+    }
+    return out;
+}
+
+void TextBox::setText(const QString &text) {
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    setPlainText(t);
+}
+
+namespace {
+class HashPasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *ret) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '#';
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+} // namespace
+
+void makePasswordBox(QLineEdit *box) {
+    static HashPasswordStyle *style = [] {
+        auto *s = new HashPasswordStyle;
+        s->setParent(qApp);   // lives as long as the application
+        return s;
+    }();
+    box->setStyle(style);
+    box->setEchoMode(QLineEdit::Password);
+}
+
+Frame::Frame(QWidget *parent) : QGroupBox(parent) {}
+
+void Frame::paintEvent(QPaintEvent *) {
+    QStylePainter paint(this);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    if (m_captionColour.isValid())
+        option.textColor = m_captionColour;
+    paint.drawComplexControl(QStyle::CC_GroupBox, option);
+}
+
+ComboBox::ComboBox(QWidget *parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    setMaxVisibleItems(16);
+}
+
+void ComboBox::addListItem(const QString &item) {
+    const QString keep = currentText();
+    const bool blocked = signalsBlocked();
+    blockSignals(true);
+    addItem(item);
+    // No current item: the text is what was typed or set, never an item's by accident.
+    setCurrentIndex(-1);
+    setEditText(keep);
+    blockSignals(blocked);
+}
+
+void ComboBox::clearList() {
+    const QString keep = currentText();
+    const bool blocked = signalsBlocked();
+    blockSignals(true);
+    clear();
+    setEditText(keep);
+    blockSignals(blocked);
+}
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { release(); }
+void WaitCursor::release() {
+    if (m_active) {
+        QApplication::restoreOverrideCursor();
+        m_active = false;
+    }
+}
+
+} // namespace wb

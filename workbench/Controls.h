@@ -1,0 +1,77 @@
+#pragma once
+// Small pieces the workbench's windows share: colours written 0x00BBGGRR, multi-line text boxes
+// whose text reads back with CR LF, boxes that mask with "#", captioned frames with a coloured
+// caption, combo boxes whose text survives list changes, and the wait cursor.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QString>
+
+namespace wb {
+
+// 0x00BBGGRR; 0x80000000 + n is the platform's system colour n.
+QColor vbColour(quint32 value);
+
+// Removes leading and trailing spaces (U+0020 only; tabs and line breaks stay).
+QString trimSpaces(const QString &s);
+
+// Places a widget by twips, relative to its parent.
+void placeTwips(QWidget *w, int left, int top, int width, int height);
+
+// Sets a widget's background and text colours (either may be invalid to keep the default).
+void setColours(QWidget *w, const QColor &back, const QColor &text);
+
+// A multi-line text box. Its text is set and read with CR LF line breaks, as the user sees lines.
+class TextBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TextBox(QWidget *parent = nullptr);
+    QString text() const;
+    void setText(const QString &text);
+};
+
+// A single-line box that shows "#" for every character typed.
+void makePasswordBox(QLineEdit *box);
+
+// A frame whose caption is drawn in its own colour while its contents keep theirs.
+class Frame : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit Frame(QWidget *parent = nullptr);
+    void setCaptionColour(const QColor &c) { m_captionColour = c; update(); }
+    QColor captionColour() const { return m_captionColour; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QColor m_captionColour;
+};
+
+// A drop-down combo box whose typed text is its own: filling or clearing its list leaves the
+// text as it was (Qt would otherwise show the first item).
+class ComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ComboBox(QWidget *parent = nullptr);
+    QString text() const { return currentText(); }
+    void setText(const QString &t) { setEditText(t); }
+    void addListItem(const QString &item);
+    void clearList();
+};
+
+// Wait cursor for the duration of a database call.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    void release();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    bool m_active = true;
+};
+
+} // namespace wb
