@@ -1,4 +1,5 @@
 #include "data/SqlShape.h"
+#include <QRegularExpression>
 
 namespace db {
 
@@ -164,6 +165,42 @@ QString pagedSql(const SqlShape &shape, Dialect dialect, qint64 offset, qint64 l
         return {};
     }
     return {};
+}
+
+QString unquoteName(const QString &name) {
+    const QString t = name.trimmed();
+    if (t.size() >= 2
+        && ((t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
+            || (t.startsWith(QLatin1Char('`')) && t.endsWith(QLatin1Char('`')))
+            || (t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"')))))
+        return t.mid(1, t.size() - 2);
+    return t;
+}
+
+std::optional<TableSelect> simpleTableSelect(const QString &sql) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*select\s+\*\s+from\s+(\[[^\]]+\]|`[^`]+`|"[^"]+"|[\w$]+)(\s.*)?$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption
+            | QRegularExpression::UseUnicodePropertiesOption);
+    const SqlShape shape = analyseSql(sql, Dialect::Generic);
+    if (!shape.singleStatement)
+        return std::nullopt;
+    const auto m = re.match(shape.core);
+    if (!m.hasMatch())
+        return std::nullopt;
+    TableSelect t;
+    t.written = m.captured(1);
+    t.name = unquoteName(t.written);
+    t.rest = m.captured(2);
+    const QString rest = t.rest.trimmed().toLower();
+    static const QRegularExpression restRe(QStringLiteral(R"(^((where|order)\b.*)?$)"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    if (!restRe.match(rest).hasMatch())
+        return std::nullopt;
+    static const QRegularExpression blockers(QStringLiteral(R"(\b(union|intersect|except|group|having|join|limit|offset|fetch|for)\b)"));
+    if (blockers.match(rest).hasMatch())
+        return std::nullopt;
+    return t;
 }
 
 } // namespace db

@@ -4,6 +4,7 @@
 // It never parses SQL fully; anything it is unsure of is reported as not wrappable.
 #include "data/ConnectionString.h"
 #include <QString>
+#include <optional>
 
 namespace db {
 
@@ -26,5 +27,18 @@ SqlShape analyseSql(const QString &sql, Dialect dialect);
 // the dialect cannot page this statement.
 QString pagedSql(const SqlShape &shape, Dialect dialect, qint64 offset, qint64 limit);
 QString countSql(const SqlShape &shape);
+
+// "select * from <table> [where ...] [order by ...]" over one table: the table as written in the
+// statement, its unquoted name and the text after it. Anything else (joins, groups, unions,
+// qualified names) gives nothing.
+struct TableSelect {
+    QString written;
+    QString name;
+    QString rest;
+};
+std::optional<TableSelect> simpleTableSelect(const QString &sql);
+
+// Removes one pair of [ ], ` ` or " " around a name.
+QString unquoteName(const QString &name);
 
 } // namespace db

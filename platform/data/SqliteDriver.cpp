@@ -2,6 +2,7 @@
 #include "file/SingleFileDb.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace db {
@@ -23,6 +24,20 @@ bool onlySpace(const char *p) {
     return true;
 }
 
+// "0", "-12", "345": the text a number of the database reads back as the same text.
+bool isCanonicalInteger(const QString &s) {
+    const int n = int(s.size());
+    int i = s.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (n == i || n - i > 18)
+        return false;
+    if (s[i] == QLatin1Char('0'))
+        return n == 1;
+    for (; i < n; ++i)
+        if (s[i] < QLatin1Char('0') || s[i] > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
 void bind(sqlite3 *db, sqlite3_stmt *st, const Row &params) {
     const int n = sqlite3_bind_parameter_count(st);
     if (n != params.size())
@@ -31,6 +46,9 @@ void bind(sqlite3 *db, sqlite3_stmt *st, const Row &params) {
         int rc;
         if (!params[i]) {
             rc = sqlite3_bind_null(st, i + 1);
+        } else if (isCanonicalInteger(*params[i])) {
+            // So that an untyped column gets a number, as a literal would give it.
+            rc = sqlite3_bind_int64(st, i + 1, params[i]->toLongLong());
         } else {
             const QByteArray v = params[i]->toUtf8();
             rc = sqlite3_bind_text(st, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
@@ -187,6 +205,21 @@ public:
         QString n = name;
         n.replace(QLatin1Char('"'), QLatin1String("\"\""));
         return QLatin1Char('"') + n + QLatin1Char('"');
+    }
+
+    QStringList primaryKey(const QString &table) override {
+        QList<QPair<int, QString>> keys;
+        auto c = query(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)), {});
+        while (c->next()) {
+            const int pk = c->value(5).value_or(QStringLiteral("0")).toInt();
+            if (pk > 0)
+                keys.append({pk, c->value(1).value_or(QString())});
+        }
+        std::sort(keys.begin(), keys.end());
+        QStringList out;
+        for (const auto &k : keys)
+            out.append(k.second);
+        return out;
     }
 
     void begin() override { execute(QStringLiteral("BEGIN"), {}); }

@@ -31,7 +31,7 @@ struct BackendName {
     std::string operator()(const testing::TestParamInfo<Backend> &info) const { return info.param.name; }
 };
 
-} // namespace testing_support
-
 // GoogleTest prints parameters; keep it to the name.
-inline void PrintTo(const testing_support::Backend &b, std::ostream *os) { *os << b.name; }
+inline void PrintTo(const Backend &b, std::ostream *os) { *os << b.name; }
+
+} // namespace testing_support

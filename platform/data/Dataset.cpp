@@ -1,0 +1,488 @@
+#include "data/Dataset.h"
+#include "data/SqlShape.h"
+
+#include <QMap>
+
+namespace db {
+
+namespace {
+
+constexpr qint64 kBlockRows = 200;
+constexpr int kCachedBlocks = 16;
+
+Row readRow(Cursor &c) {
+    Row r;
+    const int n = c.columnCount();
+    r.reserve(n);
+    for (int i = 0; i < n; ++i)
+        r.append(c.value(i));
+    return r;
+}
+
+// A table of its own (views have no real rowid).
+bool isSqliteTable(Driver &drv, const QString &name) {
+    try {
+        auto c = drv.query(QStringLiteral("select type from sqlite_master where name = ? collate nocase"), {name});
+        return c->next() && c->value(0) == QStringLiteral("table");
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+struct Dataset::Impl {
+    Driver *drv = nullptr;
+    Dialect dialect = Dialect::Generic;
+    QString sql;                   // what is read; may carry SQLite's rowid as a last, hidden column
+    SqlShape shape;
+    bool wrapPage = false;
+    bool materialised = false;     // a statement with effects: its rows were kept, it never runs again
+    QList<Row> allRows;
+
+    QString tableWritten;          // the base table as written in the statement, empty when none
+    QString tableName;
+    QStringList names;             // visible columns
+    bool rowidHidden = false;
+    enum Locate { None, Key, Rowid, Values } locate = None;
+    QList<int> keyCols;
+
+    qint64 count = 0;
+    QMap<qint64, QList<Row>> blocks;
+    QList<qint64> recent;          // block numbers, most recent last
+    std::unique_ptr<Cursor> stream;
+    qint64 streamPos = 0;          // index of the row the stream gives next
+
+    int width() const { return int(names.size()) + (rowidHidden ? 1 : 0); }
+    QString q(const QString &name) const { return drv->quoteIdentifier(name); }
+
+    void forget() {
+        blocks.clear();
+        recent.clear();
+        stream.reset();
+    }
+
+    void keep(qint64 b, QList<Row> rows) {
+        blocks.insert(b, std::move(rows));
+        recent.removeAll(b);
+        recent.append(b);
+        while (recent.size() > kCachedBlocks)
+            blocks.remove(recent.takeFirst());
+    }
+
+    QList<Row> fetch(qint64 b) {
+        const qint64 start = b * kBlockRows;
+        if (materialised)
+            return allRows.mid(start, kBlockRows);
+        if (wrapPage) {
+            const QString paged = pagedSql(shape, dialect, start, kBlockRows);
+            if (!paged.isEmpty()) {
+                try {
+                    stream.reset();
+                    auto c = drv->query(paged);
+                    QList<Row> rows;
+                    while (rows.size() < kBlockRows && c->next())
+                        rows.append(readRow(*c));
+                    return rows;
+                } catch (const DbError &) {
+                }
+            }
+            wrapPage = false;
+        }
+        if (!stream || streamPos > start) {
+            stream.reset();
+            stream = drv->query(sql);
+            streamPos = 0;
+        }
+        while (streamPos < start) {
+            if (!stream->next()) {
+                stream.reset();
+                return {};
+            }
+            ++streamPos;
+        }
+        QList<Row> rows;
+        while (rows.size() < kBlockRows) {
+            if (!stream->next()) {
+                stream.reset();
+                break;
+            }
+            rows.append(readRow(*stream));
+            ++streamPos;
+        }
+        return rows;
+    }
+
+    const QList<Row> &block(qint64 b) {
+        auto it = blocks.find(b);
+        if (it == blocks.end()) {
+            keep(b, fetch(b));
+            it = blocks.find(b);
+        } else {
+            recent.removeAll(b);
+            recent.append(b);
+        }
+        return *it;
+    }
+
+    Row *cachedRow(qint64 row) {
+        auto it = blocks.find(row / kBlockRows);
+        if (it == blocks.end() || row % kBlockRows >= it->size())
+            return nullptr;
+        return &(*it)[row % kBlockRows];
+    }
+
+    void recount() {
+        if (materialised) {
+            count = allRows.size();
+            return;
+        }
+        if (shape.wrappable && dialect != Dialect::Generic) {
+            try {
+                stream.reset();
+                auto c = drv->query(countSql(shape));
+                bool ok = false;
+                if (c->next())
+                    count = c->value(0).value_or(QString()).toLongLong(&ok);
+                if (ok)
+                    return;
+            } catch (const DbError &) {
+            }
+        }
+        stream.reset();
+        auto c = drv->query(sql);
+        qint64 n = 0;
+        while (c->next())
+            ++n;
+        count = n;
+    }
+
+    // WHERE text and its parameters that single out a row with these (full-width) values.
+    QString where(const Row &r, Row *params) const {
+        QStringList parts;
+        auto add = [&](const QString &col, const Value &v) {
+            if (v) {
+                parts << col + QStringLiteral(" = ?");
+                params->append(v);
+            } else {
+                parts << col + QStringLiteral(" IS NULL");
+            }
+        };
+        switch (locate) {
+        case Key:
+            for (int k : keyCols)
+                add(q(names[k]), r[k]);
+            break;
+        case Rowid:
+            add(QStringLiteral("_rowid_"), r[names.size()]);
+            break;
+        case Values:
+            for (int i = 0; i < names.size(); ++i)
+                add(q(names[i]), r[i]);
+            break;
+        case None:
+            break;
+        }
+        return parts.join(QStringLiteral(" AND "));
+    }
+
+    // Runs dml only when whereSql matches exactly one row; otherwise changes nothing.
+    void guarded(const QString &whereSql, const Row &whereParams, const QString &dml, const Row &dmlParams) {
+        stream.reset();
+        drv->begin();
+        try {
+            auto c = drv->query(QStringLiteral("SELECT COUNT(*) FROM ") + tableWritten + QStringLiteral(" WHERE ") + whereSql,
+                                whereParams);
+            const qint64 n = c->next() ? c->value(0).value_or(QString()).toLongLong() : 0;
+            c.reset();
+            if (n == 0)
+                throw DbError(QStringLiteral("The row is no longer in the table as it was read (someone may have "
+                                             "changed or deleted it). Nothing was changed."));
+            if (n > 1)
+                throw DbError(QStringLiteral("The row cannot be told apart from %1 other row(s) with the same values "
+                                             "in a table without a key. Nothing was changed.")
+                                  .arg(n - 1));
+            const qint64 affected = drv->execute(dml, dmlParams);
+            if (affected > 1)
+                throw DbError(QStringLiteral("The change would touch %1 rows. Nothing was changed.").arg(affected));
+            drv->commit();
+        } catch (...) {
+            try {
+                drv->rollback();
+            } catch (const DbError &) {
+            }
+            throw;
+        }
+    }
+
+    // The row as the database now has it, read where the values single it out.
+    std::optional<Row> reread(const Row &r) {
+        Row params;
+        const QString w = where(r, &params);
+        auto c = drv->query(QStringLiteral("SELECT *") + (rowidHidden ? QStringLiteral(", _rowid_") : QString())
+                                + QStringLiteral(" FROM ") + tableWritten + QStringLiteral(" WHERE ") + w,
+                            params);
+        if (c->columnCount() != width() || !c->next())
+            return std::nullopt;
+        return readRow(*c);
+    }
+};
+
+Dataset::Dataset(QObject *parent) : QObject(parent) {}
+Dataset::~Dataset() = default;
+
+void Dataset::Close() {
+    d.reset();
+    emit changed();
+}
+
+bool Dataset::Active() const { return d != nullptr; }
+
+template <class P>
+static P &openImpl(const std::unique_ptr<P> &d) {
+    if (!d)
+        throw DbError(QStringLiteral("The dataset is not open."));
+    return *d;
+}
+
+qint64 Dataset::RecordCount() const { return openImpl(d).count; }
+int Dataset::FieldCount() const { return d ? int(d->names.size()) : 0; }
+
+QString Dataset::FieldName(int i) const {
+    if (!d || i < 0 || i >= d->names.size())
+        throw DbError(QStringLiteral("Field %1 does not exist.").arg(i));
+    return d->names[i];
+}
+
+QStringList Dataset::GetFieldNames() const { return d ? d->names : QStringList(); }
+
+Value Dataset::value(qint64 row, int col) {
+    auto &p = openImpl(d);
+    if (row < 0 || row >= p.count || col < 0 || col >= p.names.size())
+        throw DbError(QStringLiteral("Row %1, column %2 is outside the dataset.").arg(row).arg(col));
+    const QList<Row> &b = p.block(row / kBlockRows);
+    const qint64 i = row % kBlockRows;
+    return i < b.size() ? b[i].value(col) : std::nullopt;
+}
+
+bool Dataset::CanModify() const { return d && d->locate != Impl::None; }
+
+void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
+    if (d) {
+        d.reset();
+        emit changed();   // a failed open below leaves the dataset closed, and views must know
+    }
+    if (!m_conn)
+        throw DbError(QStringLiteral("The dataset has no connection."));
+    auto p = std::make_unique<Impl>();
+    p->drv = &m_conn->driver();
+    p->dialect = p->drv->dialect();
+    p->tableWritten = baseTable.trimmed();
+    p->tableName = unquoteName(p->tableWritten);
+    p->sql = selectSql;
+
+    QStringList keys;
+    if (!p->tableName.isEmpty()) {
+        try {
+            keys = p->drv->primaryKey(p->tableName);
+        } catch (const DbError &) {
+        }
+    }
+
+    // The first block, which also gives the column names.
+    std::unique_ptr<Cursor> first;
+    const auto tryOpen = [&](const QString &sql) {
+        p->sql = sql;
+        p->shape = analyseSql(sql, p->dialect);
+        p->wrapPage = p->shape.wrappable && p->dialect != Dialect::Generic
+                      && !pagedSql(p->shape, p->dialect, 0, kBlockRows).isEmpty();
+        if (p->wrapPage) {
+            try {
+                first = p->drv->query(pagedSql(p->shape, p->dialect, 0, kBlockRows));
+                return;
+            } catch (const DbError &) {
+                p->wrapPage = false;
+            }
+        }
+        first = p->drv->query(sql);
+    };
+    if (keys.isEmpty() && p->dialect == Dialect::SingleFile && !p->tableName.isEmpty() && isSqliteTable(*p->drv, p->tableName)) {
+        // Without a key, SQLite's rowid still singles a row out: read it as a hidden column.
+        if (const auto t = simpleTableSelect(selectSql)) {
+            try {
+                tryOpen(QStringLiteral("select *, _rowid_ from ") + t->written + t->rest);
+                p->rowidHidden = true;
+            } catch (const DbError &) {
+            }
+        }
+    }
+    if (!first)
+        tryOpen(selectSql);
+    if (first->columnCount() == 0)
+        throw NoRowSetError(QStringLiteral("The statement was carried out but returned no rows to show."));
+    for (int i = 0; i < first->columnCount() - (p->rowidHidden ? 1 : 0); ++i)
+        p->names.append(first->columnName(i));
+
+    if (!p->shape.rerunnable) {
+        p->materialised = true;
+        while (first->next())
+            p->allRows.append(readRow(*first));
+        p->count = p->allRows.size();
+    } else {
+        QList<Row> rows;
+        while (rows.size() < kBlockRows && first->next())
+            rows.append(readRow(*first));
+        const bool whole = rows.size() < kBlockRows;
+        if (!p->wrapPage && !whole) {
+            p->stream = std::move(first);
+            p->streamPos = rows.size();
+        }
+        first.reset();
+        if (whole)
+            p->count = rows.size();
+        p->keep(0, std::move(rows));
+        if (!whole)
+            p->recount();
+    }
+
+    // How an edited row is found again.
+    if (!p->tableWritten.isEmpty()) {
+        for (const QString &k : keys) {
+            int i = -1;
+            for (int j = 0; j < p->names.size() && i < 0; ++j)
+                if (p->names[j].compare(k, Qt::CaseInsensitive) == 0)
+                    i = j;
+            if (i < 0) {
+                p->keyCols.clear();
+                break;
+            }
+            p->keyCols.append(i);
+        }
+        if (!p->keyCols.isEmpty())
+            p->locate = Impl::Key;
+        else if (p->rowidHidden)
+            p->locate = Impl::Rowid;
+        else
+            p->locate = Impl::Values;
+    }
+    d = std::move(p);
+    emit changed();
+}
+
+void Dataset::updateRow(qint64 row, const Row &values) {
+    auto &p = openImpl(d);
+    if (!CanModify())
+        throw DbError(QStringLiteral("This dataset cannot be changed: it is not read from a single table."));
+    if (row < 0 || row >= p.count || values.size() != p.names.size())
+        throw DbError(QStringLiteral("Row %1 is outside the dataset or the values do not match its fields.").arg(row));
+    p.block(row / kBlockRows);
+    Row *cached = p.cachedRow(row);
+    if (!cached)
+        throw DbError(QStringLiteral("Row %1 is no longer in the table.").arg(row));
+    const Row orig = *cached;
+
+    QStringList sets;
+    Row params;
+    Row merged = orig;
+    for (int i = 0; i < p.names.size(); ++i) {
+        if (values[i] == orig[i])
+            continue;
+        sets << p.q(p.names[i]) + QStringLiteral(" = ?");
+        params.append(values[i]);
+        merged[i] = values[i];
+    }
+    if (sets.isEmpty())
+        return;
+    Row whereParams;
+    const QString w = p.where(orig, &whereParams);
+    p.guarded(w, whereParams,
+              QStringLiteral("UPDATE ") + p.tableWritten + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+                  + QStringLiteral(" WHERE ") + w,
+              params + whereParams);
+    std::optional<Row> now;
+    try {
+        now = p.reread(merged);
+    } catch (const DbError &) {
+    }
+    if (Row *again = p.cachedRow(row))
+        *again = now.value_or(merged);
+}
+
+void Dataset::insertRow(const Row &values) {
+    auto &p = openImpl(d);
+    if (!CanModify())
+        throw DbError(QStringLiteral("This dataset cannot be changed: it is not read from a single table."));
+    if (values.size() != p.names.size())
+        throw DbError(QStringLiteral("The values do not match the dataset's fields."));
+    QStringList cols, marks;
+    Row params;
+    for (int i = 0; i < p.names.size(); ++i) {
+        if (!values[i])
+            continue;   // left to the column's default
+        cols << p.q(p.names[i]);
+        marks << QStringLiteral("?");
+        params.append(values[i]);
+    }
+    QString sql;
+    if (cols.isEmpty())
+        sql = p.dialect == Dialect::MySql ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(p.tableWritten)
+                                          : QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(p.tableWritten);
+    else
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(p.tableWritten, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    p.stream.reset();
+    p.drv->execute(sql, params);
+    p.forget();
+    ++p.count;
+    emit changed();
+}
+
+void Dataset::deleteRow(qint64 row) {
+    auto &p = openImpl(d);
+    if (!CanModify())
+        throw DbError(QStringLiteral("This dataset cannot be changed: it is not read from a single table."));
+    if (row < 0 || row >= p.count)
+        throw DbError(QStringLiteral("Row %1 is outside the dataset.").arg(row));
+    p.block(row / kBlockRows);
+    Row *cached = p.cachedRow(row);
+    if (!cached)
+        throw DbError(QStringLiteral("Row %1 is no longer in the table.").arg(row));
+    Row whereParams;
+    const QString w = p.where(*cached, &whereParams);
+    p.guarded(w, whereParams, QStringLiteral("DELETE FROM ") + p.tableWritten + QStringLiteral(" WHERE ") + w, whereParams);
+    p.forget();
+    --p.count;
+    emit changed();
+}
+
+void Dataset::Refresh() {
+    if (!d)
+        return;
+    d->forget();
+    d->recount();
+    emit changed();
+}
+
+void TableDataset::Open() {
+    const QString t = m_commandText.trimmed();
+    if (t.isEmpty())
+        throw DbError(QStringLiteral("No table name was given."));
+    openSelect(QStringLiteral("select * from ") + t, t);
+}
+
+QString QueryDataset::sqlText() const { return m_sql.join(QStringLiteral("\r\n")); }
+
+void QueryDataset::Open() {
+    const QString sql = sqlText();
+    const auto t = simpleTableSelect(sql);
+    openSelect(sql, t ? t->written : QString());
+}
+
+qint64 QueryDataset::ExecSQL() {
+    if (!m_conn)
+        throw DbError(QStringLiteral("The dataset has no connection."));
+    Close();
+    return m_conn->driver().execute(sqlText());
+}
+
+} // namespace db
