@@ -3,7 +3,10 @@
 #include "Form4.h"
 #include "Form5.h"
 #include "Form6.h"
+#include "Form7.h"
 #include "Form8.h"
+#include "Form9.h"
+#include "HelpMenu.h"
 #include "Logic.h"
 #include "Module1.h"
 #include "Module2.h"
@@ -12,6 +15,7 @@
 #include "data/Connection.h"
 #include "data/Recordset.h"
 #include "form2.h"
+#include "frmAbout.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
 #include <QApplication>
@@ -253,6 +257,15 @@ void Form1::buildMenus() {
     connect(dataoracle, &QAction::triggered, this, [] { SecondaryWindow::openWindow<Form6>(); });
     connect(datamysql, &QAction::triggered, this, [] { SecondaryWindow::openWindow<Form8>(); });
     connect(fileexit, &QAction::triggered, this, [this] { fileexit_Click(); });
+    connect(optiontable, &QAction::triggered, this, [] { SecondaryWindow::openWindow<Form7>(); });
+    connect(othermd5, &QAction::triggered, this, [] { SecondaryWindow::openWindow<Form9>(); });
+    connect(helpabout, &QAction::triggered, this, [] { SecondaryWindow::openWindow<frmAbout>(); });
+    connect(otherscan, &QAction::triggered, this, [this] { ShowNoScanMessage(this); });
+    connect(helphelp, &QAction::triggered, this, [this] { Text2->setText(UsageText()); });
+    connect(mysite, &QAction::triggered, this, [this] { OpenHomePage(this); });
+    connect(helpforum, &QAction::triggered, this, [this] { OpenForumPage(this); });
+    connect(helptools, &QAction::triggered, this, [this] { OpenForumPage(this); });
+    connectFileTools();
 }
 
 void Form1::resetdata() {

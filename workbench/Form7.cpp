@@ -67,7 +67,7 @@ std::optional<int> DesignerRowCount(const QString &typed) {
     return n;
 }
 
-Form7::Form7(QWidget *parent) : QWidget(parent) {
+Form7::Form7() : SecondaryWindow(LocksMainWindow) {
     setObjectName("Form7");
     setWindowTitle("新建数据表");
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -146,7 +146,7 @@ bool Form7::eventFilter(QObject *watched, QEvent *event) {
         close();
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return SecondaryWindow::eventFilter(watched, event);
 }
 
 void Form7::Command1_Click() {

@@ -3,7 +3,7 @@
 // lays out; nothing entered here is read elsewhere and nothing is sent to the database.
 #include <QList>
 #include <optional>
-#include <QWidget>
+#include "SecondaryWindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -12,10 +12,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class Form7 : public QWidget {
+class Form7 : public SecondaryWindow {
     Q_OBJECT
 public:
-    explicit Form7(QWidget *parent = nullptr);
+    // Opening: disables the main window while the designer is open, shows the kind of database.
+    Form7();
     ~Form7() override;
 
     // The number of field rows now shown.

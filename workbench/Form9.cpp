@@ -20,7 +20,7 @@ QLineEdit *makeBox(QWidget *parent, const char *name, int l, int t, int w, int h
 }
 } // namespace
 
-Form9::Form9(QWidget *parent) : QWidget(parent) {
+Form9::Form9() : SecondaryWindow(NoLock) {
     setObjectName("Form9");
     setWindowTitle("MD5加密字符串");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

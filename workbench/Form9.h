@@ -1,15 +1,16 @@
 #pragma once
 // The MD5 window: a text and its digest, 32 characters and the 16-character middle part.
-#include <QWidget>
+#include "SecondaryWindow.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class Form9 : public QWidget {
+class Form9 : public SecondaryWindow {
     Q_OBJECT
 public:
-    explicit Form9(QWidget *parent = nullptr);
+    // Leaves the main window enabled: both can be used side by side.
+    Form9();
 
     QLabel *Label1, *Label2, *Label3;
     QLineEdit *Text1, *Text2, *Text3;

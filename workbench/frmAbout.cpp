@@ -66,7 +66,7 @@ QFrame *line(QWidget *parent, int index, const QColor &colour) {
 
 } // namespace
 
-frmAbout::frmAbout(QWidget *parent) : QWidget(parent) {
+frmAbout::frmAbout() : SecondaryWindow(NoLock) {
     setObjectName("frmAbout");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -146,7 +146,7 @@ void frmAbout::keyPressEvent(QKeyEvent *event) {
         cmdOK->click();
         return;
     default:
-        QWidget::keyPressEvent(event);
+        SecondaryWindow::keyPressEvent(event);
     }
 }
 

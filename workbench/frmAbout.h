@@ -1,16 +1,17 @@
 #pragma once
 // The about box: title, version and description, and a button that starts the system-information
 // tool named in the registry.
-#include <QWidget>
+#include "SecondaryWindow.h"
 
 class QFrame;
 class QLabel;
 class QPushButton;
 
-class frmAbout : public QWidget {
+class frmAbout : public SecondaryWindow {
     Q_OBJECT
 public:
-    explicit frmAbout(QWidget *parent = nullptr);
+    // Leaves the main window enabled.
+    frmAbout();
 
     // Starts the system-information tool, or says that it is not available.
     void StartSysInfo();
