@@ -132,6 +132,16 @@ TEST_F(GridTest, InsertAppendsAndEmptyAppendedRowIsDropped) {
     EXPECT_EQ(rows("select count(*) from people where name = 'later' and age = 5"), QStringList{"1"});
 }
 
+TEST_F(GridTest, SearchResultIsEditable) {
+    open(kPeople, "people");
+    search("name", "b");
+    ASSERT_EQ(gridRows(), 1);
+    grid()->setCellText(0, 2, "44");
+    navigate(Nav::nbPost);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << (boxes.shown.isEmpty() ? "" : boxes.last().text.toStdString());
+    EXPECT_EQ(rows("select age from people where id = 2"), QStringList{"44"});
+}
+
 TEST_F(GridTest, DeleteAsksFirst) {
     open(kPeople, "people");
     grid()->setCurrentIndex(grid()->model()->index(1, 0));

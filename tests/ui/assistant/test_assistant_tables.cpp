@@ -243,6 +243,15 @@ TEST_F(AssistantTest, OdbcDataSourceConnects) {
     search("unit price", "2");
     EXPECT_TRUE(boxes.shown.isEmpty()) << (boxes.shown.isEmpty() ? "" : boxes.last().text.toStdString());
     EXPECT_EQ(band(2), QStringLiteral(" 共找到记录：(2)"));
+    search("note", "it's");
+    EXPECT_EQ(band(2), QStringLiteral(" 共找到记录：(1)"));
+    search("name", "苹果");
+    EXPECT_EQ(band(2), QStringLiteral(" 共找到记录：(1)"));
+    // A name that needs quoting opens in the driver's quotes.
+    ASSERT_TRUE(openTable("odd name"));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << (boxes.shown.isEmpty() ? "" : boxes.last().text.toStdString());
+    EXPECT_NE(Form1->currentTable(), QStringLiteral("odd name"));
+    EXPECT_EQ(band(2), Form1->currentTable() + " (0)");
 }
 
 TEST_F(AssistantTest, MySqlOverOdbcDataSource) {
@@ -259,9 +268,22 @@ TEST_F(AssistantTest, MySqlOverOdbcDataSource) {
     ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.last().text.toStdString();
     ASSERT_TRUE(openTable(t));
     EXPECT_EQ(band(2), t + " (2)");
-    grid()->setCellText(0, 1, "changed");
+    grid()->setCellText(0, 1, "改了");
     navigate(ui::DBNavigator::nbPost);
-    EXPECT_TRUE(boxes.shown.isEmpty()) << (boxes.shown.isEmpty() ? "" : boxes.last().text.toStdString());
-    EXPECT_EQ(readRows(srv.connectionString(), "select v from " + t + " order by id"), (QStringList{"changed", "y"}));
+    navigate(ui::DBNavigator::nbInsert);
+    grid()->setCellText(2, 0, "3");
+    grid()->setCellText(2, 1, "z'");
+    navigate(ui::DBNavigator::nbPost);
+    boxes.script = {ui::Answer::Ok};
+    navigate(ui::DBNavigator::nbFirst);
+    navigate(ui::DBNavigator::nbNext);
+    navigate(ui::DBNavigator::nbDelete);
+    ASSERT_EQ(boxes.shown.size(), 1);   // the question only
+    EXPECT_EQ(readRows(srv.connectionString(), "select id, v from " + t + " order by id"), (QStringList{"1|改了", "3|z'"}));
+    search("v", "'");
+    EXPECT_EQ(band(2), QStringLiteral(" 共找到记录：(1)"));
+    search("v", "改");
+    EXPECT_EQ(band(2), QStringLiteral(" 共找到记录：(1)"));
+    EXPECT_EQ(boxes.shown.size(), 1);
     execOn(srv.connectionString(), {"drop table " + t});
 }

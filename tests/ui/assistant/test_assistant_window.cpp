@@ -193,3 +193,11 @@ TEST_F(AssistantTest, PasswordBoxesHideWhatIsTyped) {
     for (QLineEdit *e : {Form2->Edit5, Form3->Edit5, Form7->MaskEdit1, Form7->MaskEdit2, Form7->MaskEdit3})
         EXPECT_EQ(e->echoMode(), QLineEdit::Password);
 }
+
+TEST(ErrorBoxText, FullStopAfterCharactersAboveIt) {
+    const QList<QPair<QString, QString>> cases = {
+        {"no such table", "no such table."}, {"ends.", "ends."}, {"bang!", "bang!"}, {"表不存在", "表不存在."},
+        {"", ""}, {"(x)", "(x)"}, {"x)", "x)"}, {"x/", "x/."}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ui::errorBoxText(c.first), c.second) << c.first.toStdString();
+}
