@@ -104,8 +104,11 @@ void Frame::paintEvent(QPaintEvent *) {
     QStylePainter paint(this);
     QStyleOptionGroupBox option;
     initStyleOption(&option);
-    if (m_captionColour.isValid())
+    if (m_captionColour.isValid()) {
+        // Styles differ in which they honour; the contents keep the window's own colours.
         option.textColor = m_captionColour;
+        option.palette.setColor(QPalette::WindowText, m_captionColour);
+    }
     paint.drawComplexControl(QStyle::CC_GroupBox, option);
 }
 

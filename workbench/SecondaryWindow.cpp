@@ -1,5 +1,6 @@
 #include "SecondaryWindow.h"
 #include "Form1.h"
+#include <QCloseEvent>
 #include <QHideEvent>
 
 SecondaryWindow::SecondaryWindow(Lock lock) : QWidget(nullptr), m_lock(lock) {
@@ -27,6 +28,14 @@ void SecondaryWindow::hideEvent(QHideEvent *event) {
     if (!event->spontaneous())
         releaseLock();
     QWidget::hideEvent(event);
+}
+
+void SecondaryWindow::closeEvent(QCloseEvent *event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) {
+        m_closed = true;
+        releaseLock();
+    }
 }
 
 void SecondaryWindow::releaseLock() {

@@ -19,11 +19,14 @@ public:
     void open();
 
     // The one instance of W, or nullptr when it is not open.
-    template <class W> static W *existing() { return slot<W>().data(); }
+    template <class W> static W *existing() {
+        W *w = slot<W>().data();
+        return w && !w->m_closed ? w : nullptr;
+    }
     // The one instance of W, created (its constructor is its Load) when it does not exist yet.
     template <class W> static W *instance() {
         QPointer<W> &p = slot<W>();
-        if (!p)
+        if (!p || p->m_closed)   // a closed window awaiting deletion is gone already
             p = new W;
         return p.data();
     }
@@ -36,6 +39,7 @@ public:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     template <class W> static QPointer<W> &slot() {
@@ -46,4 +50,5 @@ private:
 
     Lock m_lock;
     bool m_holdsLock = false;
+    bool m_closed = false;
 };

@@ -564,6 +564,9 @@ std::unique_ptr<Cursor> OdbcDriver::query(const QString &sql, const Row &params)
     try {
         SQLSMALLINT n = 0;
         ODBC_STMT(s, SQLNumResultCols, s, &n);
+        // A batch may start with statements without rows; its first row set is the result.
+        while (n == 0 && ODBC_STMT(s, SQLMoreResults, s) != SQL_NO_DATA)
+            ODBC_STMT(s, SQLNumResultCols, s, &n);
         for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
             std::vector<SQLWCHAR> name(256);
             SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
@@ -593,15 +596,22 @@ std::unique_ptr<Cursor> OdbcDriver::query(const QString &sql, const Row &params)
 qint64 OdbcDriver::execute(const QString &sql, const Row &params) {
     BoundParams bound;
     SQLHSTMT s = run(sql, params, bound);
-    SQLLEN count = -1;
+    // Every statement of a batch runs to its end (a server may stop at unread results); the
+    // rows affected are added up.
+    qint64 total = -1;
     try {
-        ODBC_STMT(s, SQLRowCount, s, &count);
+        do {
+            SQLLEN count = -1;
+            ODBC_STMT(s, SQLRowCount, s, &count);
+            if (count >= 0)
+                total = qMax<qint64>(total, 0) + count;
+        } while (ODBC_STMT(s, SQLMoreResults, s) != SQL_NO_DATA);
     } catch (...) {
         freeStatement(s);
         throw;
     }
     freeStatement(s);
-    return qint64(count);
+    return total;
 }
 
 QString OdbcDriver::currentCatalog() {

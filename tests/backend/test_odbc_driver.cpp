@@ -233,6 +233,19 @@ TEST(OdbcMariaDb, QuotingRowCountsAndTransactions) {
     EXPECT_FALSE(none->next());
 }
 
+TEST(OdbcMariaDb, OneStatementAtATime) {
+    // Multiple statements stay switched off: text built from typed values can change at most the
+    // one statement it is part of.
+    auto srv = QM_REQUIRE_MYSQL();
+    auto d = open(srv.connectionString());
+    ScratchTable t(*d, "batch", "id int primary key");
+    EXPECT_THROW(d->execute("insert into " + t.q() + " values (1); drop table " + t.q()), DbError);
+    EXPECT_EQ(d->execute("insert into " + t.q() + " values (1), (2);  -- two rows"), 2);
+    auto c = d->query("select count(*) from " + t.q() + ";");
+    ASSERT_TRUE(c->next());
+    EXPECT_EQ(c->value(0), QString("2"));
+}
+
 TEST(OdbcMariaDb, OverlappingCursorsEachReadTheirWholeResult) {
     auto srv = QM_REQUIRE_MYSQL();
     auto d = open(srv.connectionString());
@@ -260,6 +273,9 @@ TEST(OdbcMariaDb, CursorOutlivingItsConnectionFailsClearly) {
 }
 
 TEST(OdbcMariaDb, LargeResultIsReadWithBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: resident size says nothing";
+#endif
     auto srv = QM_REQUIRE_MYSQL();
     auto d = open(srv.connectionString());
     ScratchTable t(*d, "big", "id int primary key, v varchar(100)");

@@ -2,6 +2,9 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include "data/Connection.h"
+#include "data/Recordset.h"
+#include <QRandomGenerator>
 #include <sqlite3.h>
 
 namespace wbtest {
@@ -26,6 +29,29 @@ QString makeSqliteDb(const QString &name, const QString &sql) {
 
 QString jetString(const QString &path, const QString &password) {
     return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Jet OLEDB:Database Password=" + password;
+}
+
+MariaDb::MariaDb(const testing_support::MySqlServer &srv, const QString &sql) : server(srv) {
+    name = QStringLiteral("wb_%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(1000000));
+    db::Connection admin;
+    admin.Open(server.connectionString());
+    admin.Execute("create database " + name + " character set utf8mb4");
+    admin.Close();
+    db::Connection c;
+    c.Open(connectionString());
+    for (const QString &stmt : sql.split(';', Qt::SkipEmptyParts))
+        if (!stmt.trimmed().isEmpty())
+            c.Execute(stmt);
+    c.Close();
+}
+
+MariaDb::~MariaDb() {
+    try {
+        db::Connection admin;
+        admin.Open(server.connectionString());
+        admin.Execute("drop database if exists " + name);
+    } catch (...) {
+    }
 }
 
 void WorkbenchTest::SetUp() {

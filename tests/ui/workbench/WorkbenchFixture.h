@@ -31,6 +31,15 @@ inline const char *kUsersSql =
 // The connection string of a single-file database as the Access dialog builds it.
 QString jetString(const QString &path, const QString &password = {});
 
+// A MariaDB database of this process's own, dropped with the object.
+struct MariaDb {
+    testing_support::MySqlServer server;
+    QString name;
+    MariaDb(const testing_support::MySqlServer &srv, const QString &sql);
+    ~MariaDb();
+    QString connectionString() const { return server.connectionString(name); }
+};
+
 class WorkbenchTest : public ::testing::Test {
 protected:
     void SetUp() override;
