@@ -265,6 +265,7 @@ void Form1::buildMenus() {
     connect(mysite, &QAction::triggered, this, [this] { OpenHomePage(this); });
     connect(helpforum, &QAction::triggered, this, [this] { OpenForumPage(this); });
     connect(helptools, &QAction::triggered, this, [this] { OpenForumPage(this); });
+    connectFileTools();
 }
 
 void Form1::resetdata() {

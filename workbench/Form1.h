@@ -68,6 +68,16 @@ public:
     QAction *helpabout = nullptr, *helphelp = nullptr, *mysite = nullptr, *helpforum = nullptr,
             *helptools = nullptr;
 
+    // Text-area tools and single-file database tools.
+    void showlock_Click();
+    void showbg_Click();
+    void showfont_Click();
+    void showclear_Click();
+    void showopen_Click();
+    void showsave_Click();
+    void otheraccess_Click();
+    void othercom_Click();
+
     // The layout rule of the Resize event; public so a test can run it for a given size (twips).
     void applyLayout(int W, int H, int V);
 
@@ -77,6 +87,7 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    void connectFileTools();
     void Form_Load();
     void Form_Resize();
 

@@ -19,6 +19,7 @@ form2::form2()
     setFocusOrder({Command1, Text1, Text2, Command2, Command3, Command4});
     connect(Command4, &QPushButton::clicked, this, &QWidget::close);
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connectFileTools();
 }
 
 void form2::setMode(Mode mode) {

@@ -14,8 +14,12 @@ public:
 
     // The menu opening: create the window when needed, put it into connect mode and show it.
     static form2 *openConnectMode();
+    // The same in compact mode.
+    static form2 *openCompactMode();
 
     void Command2_Click();   // connect
+    void Command1_Click();   // browse
+    void Command3_Click();   // compact in place
 
     QLabel *Label1, *Label2;
     QLineEdit *Text1, *Text2;
@@ -25,5 +29,6 @@ public:
     QPushButton *Command3;   // compact (compact mode)
 
 private:
+    void connectFileTools();
     Mode m_mode = ConnectMode;
 };

@@ -30,9 +30,10 @@ QList<QPair<QString, QString>> parsePairs(const QString &text, bool quotes) {
             ++i;
         const QString key = text.mid(keyStart, i - keyStart).trimmed();
         if (i >= n || text[i] == u';') {
+            // The piece is not echoed: it may be the tail of a password that held a ";".
             if (!key.isEmpty())
-                throw DbError(QStringLiteral("Connection string: \"%1\" has no \"=\" and no value")
-                                  .arg(key) + positionText(text, keyStart));
+                throw DbError(QStringLiteral("Connection string: a part has no \"=\" and no value") +
+                              positionText(text, keyStart));
             ++i;   // empty segment: ";;" or a trailing ";"
             continue;
         }

@@ -127,10 +127,12 @@ TEST(OdbcMariaDb, ConnectsThroughTheWorkbenchDialogsString) {
                       db::ConnectionString::quoteValue(srv.password, true) + ";option=16386;driver={mysql}";
     auto d = open(s);
     EXPECT_EQ(d->dialect(), Dialect::MySql);
-    auto c = d->query("select database(), @@character_set_client");
+    auto c = d->query("select database(), @@character_set_client, cast(9007199254740993 as signed)");
     ASSERT_TRUE(c->next());
     EXPECT_EQ(c->value(0), srv.database);
     EXPECT_EQ(c->value(1), QString("utf8mb4"));
+    // option 16384 reports BIGINT columns as INT; their values still come whole.
+    EXPECT_EQ(c->value(2), QString("9007199254740993"));
 }
 
 TEST(OdbcMariaDb, TablesAreOnlyTheCurrentDatabases) {

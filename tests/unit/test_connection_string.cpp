@@ -75,7 +75,7 @@ TEST(ConnectionStringParse, BadStringsGiveClearErrors) {
         {"pwd={a}b", "after the closing }"},
         {"Provider=P;Password=\"abc", "closing \""},
         {"Provider=P;Password='abc", "closing '"},
-        {"server;uid=u", "\"server\" has no \"=\""},
+        {"server;uid=u", "has no \"=\""},
         {"=x", "no key"},
         {"a=1; =2", "no key"},
     };
@@ -87,6 +87,14 @@ TEST(ConnectionStringParse, BadStringsGiveClearErrors) {
         } catch (const DbError &e) {
             EXPECT_TRUE(e.description().contains(c.mentions)) << e.description().toStdString();
         }
+    }
+    // A password cut by an unquoted ";" is not shown back in the error.
+    try {
+        ConnectionString::parse("uid=sa;pwd=abc;s3cret;driver={sql server}");
+        ADD_FAILURE() << "parsed";
+    } catch (const DbError &e) {
+        EXPECT_FALSE(e.description().contains("s3cret")) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains("character 16")) << e.description().toStdString();
     }
 }
 
