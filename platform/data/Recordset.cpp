@@ -5,6 +5,7 @@ namespace db {
 
 namespace {
 const QString kNoRow = QStringLiteral("There is no current row: the position is before the first or after the last row.");
+constexpr qint64 kSkipByStepping = 256;
 const QString kClosed = QStringLiteral("The recordset is not open.");
 } // namespace
 
@@ -70,6 +71,9 @@ struct Recordset::Impl {
         if (count >= 0 && pos >= count)
             return false;
         for (;;) {
+            // Far ahead: the database skips rows faster than we can step through them.
+            if (cur && !exhausted && wrapPage && pos - curPos > kSkipByStepping)
+                openAt(pos);
             if (cur && !exhausted && curPos <= pos) {
                 while (curPos < pos) {
                     ++curPos;

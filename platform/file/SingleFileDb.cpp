@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QSet>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -79,6 +81,39 @@ QByteArray storedHash(sqlite3 *db) {
     if (rc2 != SQLITE_ROW && rc2 != SQLITE_DONE)
         throw DbError(sqliteError(db));
     return hash;
+}
+
+// The workbench opens a new connection for every page it shows; the slow hash is checked once per
+// process for a given stored hash and password. Only a keyed digest of the password is kept.
+QByteArray verifiedDigest(const QByteArray &hash, const QByteArray &pw) {
+    static const QByteArray key = [] {
+        QByteArray k(crypto_generichash_KEYBYTES, '\0');
+        randombytes_buf(k.data(), size_t(k.size()));
+        return k;
+    }();
+    QByteArray out(crypto_generichash_BYTES, '\0');
+    crypto_generichash_state st;
+    crypto_generichash_init(&st, reinterpret_cast<const unsigned char *>(key.constData()), size_t(key.size()), size_t(out.size()));
+    crypto_generichash_update(&st, reinterpret_cast<const unsigned char *>(hash.constData()), size_t(hash.size() + 1));
+    crypto_generichash_update(&st, reinterpret_cast<const unsigned char *>(pw.constData()), size_t(pw.size()));
+    crypto_generichash_final(&st, reinterpret_cast<unsigned char *>(out.data()), size_t(out.size()));
+    return out;
+}
+
+QMutex verifiedMutex;
+QSet<QByteArray> verified;
+
+bool verifiedBefore(const QByteArray &hash, const QByteArray &pw) {
+    const QByteArray d = verifiedDigest(hash, pw);
+    QMutexLocker lock(&verifiedMutex);
+    return verified.contains(d);
+}
+
+void rememberVerified(const QByteArray &hash, const QByteArray &pw) {
+    const QByteArray d = verifiedDigest(hash, pw);
+    QMutexLocker lock(&verifiedMutex);
+    if (verified.size() < 64)
+        verified.insert(d);
 }
 
 // A fresh name beside target, in the same folder so that the final rename stays on one file system.
@@ -184,8 +219,11 @@ sqlite3 *open(const QString &path, const QString &password) {
             throw DbError(QStringLiteral("This database is protected by a password; no password was given."));
         initSodium();
         const QByteArray pw = password.toUtf8();
-        if (crypto_pwhash_str_verify(hash.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) != 0)
-            throw DbError(QStringLiteral("The database password is not valid."));
+        if (!verifiedBefore(hash, pw)) {
+            if (crypto_pwhash_str_verify(hash.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) != 0)
+                throw DbError(QStringLiteral("The database password is not valid."));
+            rememberVerified(hash, pw);
+        }
     }
     return h.release();
 }

@@ -85,6 +85,24 @@ TEST_P(RecordsetTest, PageSizeOfExactMultiple) {
     EXPECT_EQ(readIds(rs), range(16, 20));
 }
 
+// Far jumps, jumps back, and a read through the whole result past any window the layer reads in.
+TEST_P(RecordsetTest, LongResultReadAcrossWindows) {
+    makeNumbered("t", 1200);
+    Recordset rs;
+    rs.Open("select ID, NAME from t order by ID", conn);
+    rs.setPageSize(10);
+    EXPECT_EQ(rs.PageCount(), 120);
+    rs.setAbsolutePage(100);
+    EXPECT_EQ(rs.text(0), "991");
+    rs.setAbsolutePage(3);
+    EXPECT_EQ(rs.text(0), "21");
+    rs.setAbsolutePage(120);
+    EXPECT_EQ(readIds(rs), range(1191, 1200));
+    rs.MoveFirst();
+    EXPECT_EQ(readIds(rs), range(1, 1200));
+    EXPECT_TRUE(rs.IsEOF());
+}
+
 // Statements of many shapes count and page alike, wrapped by the database or streamed.
 TEST_P(RecordsetTest, CountAndPositionForStatementShapes) {
     makeNumbered("t", 30);

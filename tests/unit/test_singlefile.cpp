@@ -97,6 +97,9 @@ TEST(SingleFileDb, PasswordIsRequiredAndNotStoredInClear) {
     ASSERT_NE(db, nullptr);
     EXPECT_TRUE(sfdb::hasPassword(db));
     sqlite3_close_v2(db);
+    // A later open checks again: a wrong password still fails after a right one.
+    EXPECT_FALSE(errorOf([&] { sfdb::open(p, "secret密码42"); }).isEmpty());
+    sqlite3_close_v2(sfdb::open(p, password));
 }
 
 TEST(SingleFileDb, FileWithoutPasswordOpensWithAnyPassword) {

@@ -1,0 +1,74 @@
+// Which statements the data layer may wrap for counting and paging, and what it keeps of them.
+#include <gtest/gtest.h>
+#include "data/SqlShape.h"
+
+namespace {
+
+TEST(SqlShape, DecidesWhatCanBeWrapped) {
+    struct Case {
+        const char *sql;
+        bool wrappable;
+        const char *core;
+        const char *countCore;
+    };
+    const Case cases[] = {
+        {"select * from t order by 1 desc", true, "select * from t order by 1 desc", "select * from t "},
+        {"select * from t;  -- done\n", true, "select * from t", "select * from t"},
+        {"select 'a;b -- c', x from t /* order by */", true, "select 'a;b -- c', x from t", "select 'a;b -- c', x from t"},
+        {"select [limit] from t where s = 'limit 5'", true, "select [limit] from t where s = 'limit 5'",
+         "select [limit] from t where s = 'limit 5'"},
+        {"select * from (select * from t order by a limit 3) s", true, "select * from (select * from t order by a limit 3) s",
+         "select * from (select * from t order by a limit 3) s"},
+        {"with c as (select 1 x) select x from c order by x", true, "with c as (select 1 x) select x from c order by x",
+         "with c as (select 1 x) select x from c "},
+        {"select * from t limit 5", false, "select * from t limit 5", "select * from t limit 5"},
+        {"select * from t for update", false, nullptr, nullptr},
+        {"select * from a; select * from b", false, nullptr, nullptr},
+        {"insert into t select * from u", false, nullptr, nullptr},
+        {"select 'unclosed from t", false, nullptr, nullptr},
+        {"select (1 from t", false, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const db::SqlShape s = db::analyseSql(QString::fromUtf8(c.sql), db::Dialect::SingleFile);
+        EXPECT_EQ(s.wrappable, c.wrappable);
+        if (c.core) {
+            EXPECT_EQ(s.core, QString::fromUtf8(c.core));
+            EXPECT_EQ(s.countCore, QString::fromUtf8(c.countCore));
+        }
+    }
+    EXPECT_FALSE(db::analyseSql("insert into t values (1)", db::Dialect::SingleFile).rerunnable);
+    EXPECT_TRUE(db::analyseSql("pragma table_info(t)", db::Dialect::SingleFile).rerunnable);
+    // MySQL reads a backslash escape inside a string.
+    EXPECT_TRUE(db::analyseSql(R"(select * from t where a = 'it\'s' order by 1)", db::Dialect::MySql).wrappable);
+}
+
+TEST(SqlShape, PagingClausePerDialect) {
+    const db::SqlShape ordered = db::analyseSql("select * from t order by 1", db::Dialect::Generic);
+    const db::SqlShape unordered = db::analyseSql("select * from t", db::Dialect::Generic);
+    EXPECT_EQ(db::pagedSql(ordered, db::Dialect::SingleFile, 20, -1), "select * from t order by 1\nLIMIT -1 OFFSET 20");
+    EXPECT_EQ(db::pagedSql(ordered, db::Dialect::MySql, 20, 10), "select * from t order by 1\nLIMIT 10 OFFSET 20");
+    EXPECT_EQ(db::pagedSql(ordered, db::Dialect::SqlServer, 20, 10),
+              "select * from t order by 1\nOFFSET 20 ROWS FETCH NEXT 10 ROWS ONLY");
+    EXPECT_EQ(db::pagedSql(unordered, db::Dialect::SqlServer, 20, 10), "");
+    EXPECT_EQ(db::pagedSql(ordered, db::Dialect::Generic, 20, 10), "");
+    EXPECT_EQ(db::countSql(ordered), "select count(*) from (\nselect * from t \n) q_count");
+}
+
+TEST(SqlShape, SimpleTableSelectFindsTheBaseTable) {
+    const auto a = db::simpleTableSelect("select * from [学生 表] where name like '%x%'");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->written, "[学生 表]");
+    EXPECT_EQ(a->name, "学生 表");
+    const auto b = db::simpleTableSelect("SELECT * FROM `t` ORDER BY 1");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->name, "t");
+    EXPECT_TRUE(db::simpleTableSelect("select * from t"));
+    EXPECT_FALSE(db::simpleTableSelect("select a from t"));
+    EXPECT_FALSE(db::simpleTableSelect("select * from t, u"));
+    EXPECT_FALSE(db::simpleTableSelect("select * from t join u on 1=1"));
+    EXPECT_FALSE(db::simpleTableSelect("select * from t group by a"));
+    EXPECT_FALSE(db::simpleTableSelect("select * from t; delete from t"));
+}
+
+} // namespace
