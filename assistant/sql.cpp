@@ -1,9 +1,15 @@
+// The database assistant.
+#include "Settings.h"
+#include "Unit1.h"
+#include "ui/ErrorBox.h"
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.show();
-    return app.exec();
+    ui::setApplicationTitle(settings::ApplicationTitle());
+    assistant::CreateForms();   // Form1 first: it is the main window
+    Form1->show();
+    const int rc = app.exec();
+    assistant::DestroyForms();
+    return rc;
 }

@@ -1,0 +1,24 @@
+#pragma once
+// The ODBC data-source connection dialog.
+#include "FormBase.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TForm4 : public assistant::SecondaryForm {
+    Q_OBJECT
+public:
+    TForm4();
+    QLabel *Label1;
+    QLineEdit *Edit1;
+    QPushButton *Button1;
+    QPushButton *Button2;
+
+    void Button1Click();
+    void Button2Click();
+    void Edit1KeyPress(QChar &key);
+    QString connectionString() const;   // "dsn=" name
+};
+
+extern TForm4 *Form4;

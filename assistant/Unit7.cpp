@@ -1,0 +1,151 @@
+#include "Unit7.h"
+#include "Unit1.h"
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+
+using namespace assistant;
+
+TForm7 *Form7 = nullptr;
+
+TForm7::TForm7() : SecondaryForm(QStringLiteral("Access数据库管理"), 264, 160, 399, 118) {
+    setObjectName(QStringLiteral("Form7"));
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(0, 0, 264, 160);
+
+    const QIcon browseGlyph = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon cancelGlyph = style()->standardIcon(QStyle::SP_DialogCancelButton);
+    struct Tab {
+        QWidget *&sheet;
+        const char *sheetName;
+        QString title;
+        QLabel *&pathLabel;
+        const char *pathLabelName;
+        QLineEdit *&path;
+        const char *pathName;
+        QToolButton *&browse;
+        const char *browseName;
+        QLabel *&passwordLabel;
+        const char *passwordLabelName;
+        QLineEdit *&password;
+        const char *passwordName;
+        QSize passwordSize;
+        QFrame *&rule;
+        const char *ruleName;
+        QToolButton *&cancel;
+        const char *cancelName;
+        QToolButton *&action;
+        const char *actionName;
+        QString actionText;
+        QStyle::StandardPixmap actionGlyph;
+    };
+    Tab tabs[3] = {
+        {TabSheet1, "TabSheet1", QStringLiteral("连接"), Label1, "Label1", Edit1, "Edit1", SpeedButton1,
+         "SpeedButton1", Label2, "Label2", MaskEdit1, "MaskEdit1", QSize(163, 21), Panel1, "Panel1",
+         SpeedButton3, "SpeedButton3", SpeedButton2, "SpeedButton2", QStringLiteral("连接(&O)"),
+         QStyle::SP_DialogApplyButton},
+        {TabSheet2, "TabSheet2", QStringLiteral("新建"), Label3, "Label3", Edit2, "Edit2", SpeedButton6,
+         "SpeedButton6", Label4, "Label4", MaskEdit2, "MaskEdit2", QSize(163, 20), Panel2, "Panel2",
+         SpeedButton4, "SpeedButton4", SpeedButton5, "SpeedButton5", QStringLiteral("建立(&O)"),
+         QStyle::SP_FileIcon},
+        {TabSheet3, "TabSheet3", QStringLiteral("压缩"), Label5, "Label5", Edit3, "Edit3", SpeedButton9,
+         "SpeedButton9", Label6, "Label6", MaskEdit3, "MaskEdit3", QSize(162, 21), Panel3, "Panel3",
+         SpeedButton7, "SpeedButton7", SpeedButton8, "SpeedButton8", QStringLiteral("压缩(&O)"),
+         QStyle::SP_BrowserReload},
+    };
+    for (Tab &t : tabs) {
+        t.sheet = new QWidget;
+        t.sheet->setObjectName(QString::fromLatin1(t.sheetName));
+        PageControl1->addTab(t.sheet, t.title);
+        t.pathLabel = new QLabel(QStringLiteral("路径："), t.sheet);
+        t.pathLabel->setObjectName(QString::fromLatin1(t.pathLabelName));
+        t.pathLabel->setGeometry(8, 25, 36, 15);
+        t.path = new QLineEdit(t.sheet);
+        t.path->setObjectName(QString::fromLatin1(t.pathName));
+        t.path->setGeometry(47, 21, 163, 21);
+        t.browse = new QToolButton(t.sheet);
+        t.browse->setObjectName(QString::fromLatin1(t.browseName));
+        t.browse->setGeometry(218, 21, 23, 22);
+        t.browse->setAutoRaise(true);
+        t.browse->setIcon(browseGlyph);
+        t.browse->setIconSize(QSize(16, 16));
+        t.passwordLabel = new QLabel(QStringLiteral("密码："), t.sheet);
+        t.passwordLabel->setObjectName(QString::fromLatin1(t.passwordLabelName));
+        t.passwordLabel->setGeometry(8, 54, 36, 15);
+        t.password = new QLineEdit(t.sheet);
+        t.password->setObjectName(QString::fromLatin1(t.passwordName));
+        t.password->setGeometry(QRect(QPoint(48, 51), t.passwordSize));
+        makePasswordBox(t.password);
+        t.rule = new QFrame(t.sheet);
+        t.rule->setObjectName(QString::fromLatin1(t.ruleName));
+        t.rule->setGeometry(14, 87, 233, 2);
+        t.rule->setFrameShape(QFrame::HLine);
+        t.rule->setFrameShadow(QFrame::Sunken);
+        t.cancel = new QToolButton(t.sheet);
+        t.cancel->setObjectName(QString::fromLatin1(t.cancelName));
+        t.cancel->setText(QStringLiteral("取消(&C)"));
+        t.action = new QToolButton(t.sheet);
+        t.action->setObjectName(QString::fromLatin1(t.actionName));
+        t.action->setText(t.actionText);
+        for (auto [b, x, glyph] : {std::tuple{t.cancel, 30, cancelGlyph},
+                                   std::tuple{t.action, 138, style()->standardIcon(t.actionGlyph)}}) {
+            b->setGeometry(x, 96, 94, 25);
+            b->setAutoRaise(true);
+            b->setIcon(glyph);
+            b->setIconSize(QSize(16, 16));
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
+        QWidget::setTabOrder(t.path, t.password);
+        connect(t.cancel, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+    }
+
+    OpenDialog1.mode = ui::FileDialogMode::Open;
+    OpenDialog1.defaultSuffix = QStringLiteral("mdb");
+    OpenDialog1.filters = {{QStringLiteral("*.mdb"), QStringLiteral("*.mdb")},
+                           {QStringLiteral("*.*"), QStringLiteral("*")}};
+    OpenDialog1.mustExist = false;   // the name of a file still to be made can be typed
+
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { runHandler(this, [this] { SpeedButton2Click(); }); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
+    connect(SpeedButton9, &QToolButton::clicked, this, [this] { SpeedButton9Click(); });
+}
+
+void TForm7::SpeedButton2Click() {
+    AccessPath = Edit1->text();
+    AccessPassword = MaskEdit1->text();
+    ConnectAction(fillJetConnectionFormat(AccessPath, AccessPassword), QStringLiteral("ACCESS"),
+                  QStringLiteral("文件地址：") + AccessPath);
+    close();
+}
+
+void TForm7::browse(QLineEdit *pathBox) {
+    const ui::FileDialogResult r = ui::runFileDialog(this, OpenDialog1);
+    if (!r.accepted)
+        return;
+    OpenDialog1.fileName = r.path;
+    pathBox->setText(r.path);
+}
+
+void TForm7::SpeedButton1Click() { browse(Edit1); }
+void TForm7::SpeedButton6Click() { browse(Edit2); }
+void TForm7::SpeedButton9Click() { browse(Edit3); }
+void TForm7::SpeedButton3Click() { close(); }
+
+void TForm7::closeEvent(QCloseEvent *e) {
+    QWidget::closeEvent(e);
+    FormClose();
+}
+
+// This window gives the main window back when it closes, not on every hide.
+void TForm7::hideEvent(QHideEvent *e) { QWidget::hideEvent(e); }
+
+void TForm7::FormClose() {
+    if (Form1)
+        Form1->setEnabled(true);
+}

@@ -1,0 +1,246 @@
+#include "ui/DataSource.h"
+#include "ui/ErrorBox.h"
+#include "ui/MessageBox.h"
+
+namespace ui {
+
+namespace {
+struct BusyGuard {
+    bool &flag;
+    explicit BusyGuard(bool &f) : flag(f) { flag = true; }
+    ~BusyGuard() { flag = false; }
+};
+} // namespace
+
+DataSource::DataSource(QObject *parent) : QObject(parent) {}
+
+void DataSource::setDataSet(db::Dataset *dataset) {
+    if (m_dataset == dataset)
+        return;
+    if (m_conn)
+        disconnect(m_conn);
+    m_dataset = dataset;
+    if (dataset)
+        m_conn = connect(dataset, &db::Dataset::changed, this, &DataSource::datasetChanged);
+    datasetChanged();
+}
+
+bool DataSource::active() const { return m_dataset && m_dataset->Active(); }
+
+bool DataSource::canModify() const { return active() && m_dataset->CanModify(); }
+
+qint64 DataSource::recordCount() const {
+    if (!active())
+        return 0;
+    try {
+        return m_dataset->RecordCount();
+    } catch (const db::DbError &) {
+        return 0;
+    }
+}
+
+qint64 DataSource::rowCount() const { return recordCount() + (m_state == Insert ? 1 : 0); }
+
+int DataSource::fieldCount() const { return active() ? m_dataset->FieldCount() : 0; }
+
+QString DataSource::fieldName(int col) const { return active() ? m_dataset->FieldName(col) : QString(); }
+
+db::Value DataSource::value(qint64 row, int col) const {
+    if (editing() && row == m_editRow)
+        return col >= 0 && col < m_buffer.size() ? m_buffer.at(col) : db::Value();
+    if (!active() || row < 0 || row >= recordCount())
+        return {};
+    try {
+        return m_dataset->value(row, col);
+    } catch (const db::DbError &) {
+        return {};
+    }
+}
+
+void DataSource::datasetChanged() {
+    if (m_busy)
+        return;
+    // Opened, closed or re-read behind our back: whatever was in edit belongs to rows that are
+    // gone. Windows post before they do that (checkBrowseMode).
+    m_buffer.clear();
+    m_modified = false;
+    m_editRow = -1;
+    m_state = active() ? Browse : Inactive;
+    const qint64 n = recordCount();
+    m_current = n > 0 ? 0 : -1;
+    emit reset();
+    emit stateChanged();
+    emit currentChanged(m_current);
+}
+
+void DataSource::setState(State s) {
+    if (m_state == s)
+        return;
+    m_state = s;
+    emit stateChanged();
+}
+
+void DataSource::setCurrent(qint64 row) {
+    if (m_current == row)
+        return;
+    m_current = row;
+    emit currentChanged(row);
+}
+
+void DataSource::clampCurrent() {
+    const qint64 n = rowCount();
+    if (n == 0)
+        setCurrent(-1);
+    else if (m_current < 0)
+        setCurrent(0);
+    else if (m_current >= n)
+        setCurrent(n - 1);
+}
+
+void DataSource::moveTo(qint64 row) {
+    if (!active())
+        return;
+    if (row == m_current)
+        return;
+    checkBrowseMode();
+    const qint64 n = rowCount();
+    if (n == 0) {
+        setCurrent(-1);
+        return;
+    }
+    setCurrent(qBound<qint64>(0, row, n - 1));
+}
+
+void DataSource::edit() {
+    if (m_state != Browse || m_current < 0 || !canModify())
+        return;
+    const int n = fieldCount();
+    m_buffer.clear();
+    for (int c = 0; c < n; ++c)
+        m_buffer.append(m_dataset->value(m_current, c));
+    m_editRow = m_current;
+    m_modified = false;
+    setState(Edit);
+}
+
+void DataSource::insert() {
+    if (!canModify())
+        return;
+    checkBrowseMode();
+    m_beforeInsert = m_current;
+    m_buffer = db::Row(fieldCount(), db::Value());
+    m_editRow = recordCount();
+    m_modified = false;
+    setState(Insert);
+    emit rowCountChanged();
+    setCurrent(m_editRow);
+}
+
+void DataSource::setField(int col, const db::Value &value) {
+    if (m_state == Browse)
+        edit();
+    if (!editing() || col < 0 || col >= m_buffer.size())
+        return;
+    if (m_buffer.at(col) == value)
+        return;
+    m_buffer[col] = value;
+    m_modified = true;
+    emit rowChanged(m_editRow);
+}
+
+void DataSource::post() {
+    if (!editing())
+        return;
+    if (!m_modified) {
+        cancel();
+        return;
+    }
+    const qint64 row = m_editRow;
+    const bool wasInsert = m_state == Insert;
+    {
+        BusyGuard guard(m_busy);
+        if (!wasInsert)
+            m_dataset->updateRow(row, m_buffer);
+        else
+            m_dataset->insertRow(m_buffer);
+    }
+    m_buffer.clear();
+    m_modified = false;
+    m_editRow = -1;
+    setState(Browse);
+    if (wasInsert) {
+        // The dataset may hold a different number of rows now (an insert elsewhere, say).
+        emit reset();
+        clampCurrent();
+        emit currentChanged(m_current);
+    }
+    emit rowChanged(row);
+}
+
+void DataSource::cancel() {
+    if (m_state == Edit) {
+        const qint64 row = m_editRow;
+        m_buffer.clear();
+        m_modified = false;
+        m_editRow = -1;
+        setState(Browse);
+        emit rowChanged(row);
+    } else if (m_state == Insert) {
+        m_buffer.clear();
+        m_modified = false;
+        m_editRow = -1;
+        setState(Browse);
+        emit rowCountChanged();
+        const qint64 back = m_beforeInsert;
+        m_current = -2;   // force the signal
+        const qint64 n = rowCount();
+        setCurrent(n == 0 ? -1 : qBound<qint64>(0, back < 0 ? n - 1 : back, n - 1));
+    }
+}
+
+void DataSource::deleteCurrent() {
+    if (m_state == Insert) {
+        cancel();
+        return;
+    }
+    if (!canModify() || m_current < 0)
+        return;
+    if (m_state == Edit)
+        cancel();
+    {
+        BusyGuard guard(m_busy);
+        m_dataset->deleteRow(m_current);
+    }
+    emit reset();
+    const qint64 keep = m_current;
+    m_current = -2;
+    const qint64 n = rowCount();
+    setCurrent(n == 0 ? -1 : qMin(keep, n - 1));
+}
+
+void DataSource::refresh() {
+    if (!active())
+        return;
+    checkBrowseMode();
+    const qint64 keep = m_current;
+    m_dataset->Refresh();   // emits changed(): back to the first row
+    const qint64 n = rowCount();
+    if (keep > 0 && n > 0)
+        setCurrent(qMin(keep, n - 1));
+}
+
+void DataSource::checkBrowseMode() {
+    if (!editing())
+        return;
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+bool confirmDeleteRecord(QWidget *parent) {
+    return showMessage(parent, QStringLiteral("删除当前记录吗？"), applicationTitle(), Icon::Question,
+                       Buttons::OkCancel, Answer::Cancel) == Answer::Ok;
+}
+
+} // namespace ui

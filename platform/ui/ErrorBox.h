@@ -1,0 +1,20 @@
+#pragma once
+// The two boxes a window uses to tell the user something: the error box (an error's own text,
+// the application title, an error icon, OK) and the plain message box (text, title, OK).
+#include <QString>
+
+class QWidget;
+
+namespace ui {
+
+// The title the boxes carry; each program sets it once at start.
+void setApplicationTitle(const QString &title);
+QString applicationTitle();
+
+// The error's text, with "." appended when its last character sorts after ".", as the users of
+// the original tools are used to reading it.
+QString errorBoxText(const QString &text);
+void showErrorBox(QWidget *parent, const QString &text);
+void showTextMessage(QWidget *parent, const QString &text);
+
+} // namespace ui
