@@ -4,6 +4,7 @@
 // Goal: each case within 1.5x of sqlite3 and 2x of mariadb, peak memory under 64 MB above idle.
 #include "data/Connection.h"
 #include "data/ConnectionString.h"
+#include "data/Dataset.h"
 #include "data/DbError.h"
 #include "data/Recordset.h"
 #include "file/SingleFileDb.h"
@@ -141,6 +142,29 @@ bool report(const char *backend, const char *caseName, const Measure &m, const C
     return ok;
 }
 
+// The assistant's table dataset on the same table: count, first rows, a jump to the middle and to
+// the end, and a scroll through 5,000 rows. Reported with its peak memory (no client to compare).
+bool datasetCase(const char *backend, const QString &connStr, const QString &table) {
+    const Measure m = timeIt([&] {
+        db::Connection conn;
+        conn.Open(connStr);
+        db::TableDataset t;
+        t.setConnection(&conn);
+        t.setCommandText(table);
+        t.Open();
+        const qint64 n = t.RecordCount();
+        QString text;
+        for (qint64 row : {qint64(0), n / 2, n - 1})
+            text += t.value(row, 1).value_or(QString());
+        for (qint64 row = n / 3; row < n / 3 + 5000; ++row)
+            text += t.value(row, 1).value_or(QString());
+    }, 3);
+    const bool ok = m.peakAboveIdleKb < 64 * 1024;
+    std::printf("%-8s dataset     layer %7.1f ms (open, count, 3 jumps, 5000 rows) | peak +%5.1f MB  %s\n", backend, m.ms,
+                m.peakAboveIdleKb / 1024.0, ok ? "ok" : "MISSED");
+    return ok;
+}
+
 bool benchSqlite(const QString &dir) {
     const QString path = dir + QStringLiteral("/paging.db");
     sfdb::create(path, {});
@@ -168,6 +192,7 @@ bool benchSqlite(const QString &dir) {
                                              ".timer on\n" + QString(sql).replace(QStringLiteral("; "), QStringLiteral(";\n")).toUtf8() + "\n");
         ok = report("sqlite", c.name, m, client, 1.5) && ok;
     }
+    ok = datasetCase("sqlite", connStr, QStringLiteral("[t]")) && ok;
     return ok;
 }
 
@@ -226,6 +251,7 @@ bool benchMariaDb() {
                                              env, setTime);
         ok = report("mariadb", c.name, m, client, 2.0) && ok;
     }
+    ok = datasetCase("mariadb", connStr, table) && ok;
     db::Connection conn;
     conn.Open(connStr);
     conn.driver().execute(QStringLiteral("DROP TABLE %1").arg(table));

@@ -412,7 +412,8 @@ void Form1::Combo1_Click(int index) {
         st.TableName = index >= 0 ? Combo1->itemText(index) : Combo1->text();
         // A name that is not a plain identifier is quoted in the connection's dialect.
         st.QuerySql = QStringLiteral("select * from ") + conn.quoteIfNeeded(st.TableName);
-        auto rs = conn.Execute(st.QuerySql);
+        // Only the columns are wanted: ask for no rows, so a large table is not read through.
+        auto rs = conn.Execute(st.QuerySql + QStringLiteral(" where 1=0"));
         st.FieldCount = rs->FieldCount();
         List1->clear();
         Label1->setText(st.TableName + QStringLiteral("表的字段"));

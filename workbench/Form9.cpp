@@ -1,6 +1,7 @@
 #include "Form9.h"
 #include "Module3.h"
 #include "TwipsGeometry.h"
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,15 @@ QLineEdit *makeBox(QWidget *parent, const char *name, int l, int t, int w, int h
     auto *c = make<QLineEdit>(parent, name, QString(), l, t, w, h);
     c->setReadOnly(readOnly); // still selectable and copyable
     return c;
+}
+// The captions were measured for a narrower font than this system's; a caption that would be
+// cut off gets a smaller size, down to 7 points.
+void fitCaption(QWidget *w, const QString &text, int availablePixels) {
+    QFont f = w->font();
+    while (f.pointSizeF() > 7 && QFontMetrics(f).horizontalAdvance(text) > availablePixels)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    if (f != w->font())
+        w->setFont(f);
 }
 } // namespace
 
@@ -35,6 +45,16 @@ Form9::Form9() : SecondaryWindow(NoLock) {
     Text3 = makeBox(this, "Text3", 1440, 1080, 3375, 270, true);
     Command1 = make<QPushButton>(this, "Command1", "用MD5加密", 3840, 1440, 975, 375);
     Command2 = make<QPushButton>(this, "Command2", "清空", 2880, 1440, 855, 375);
+
+    // labels end where the text boxes begin; button texts need room for the frame
+    const int labelRoom = ui::twipsToPixels(1440 - 120) - 2;
+    for (QLabel *l : {Label1, Label2, Label3})
+        fitCaption(l, l->text(), labelRoom);
+    for (QPushButton *b : {Command1, Command2})
+        fitCaption(b, b->text(), b->width() - 8);
+    // a whole digest stays in view
+    for (QLineEdit *box : {Text2, Text3})
+        fitCaption(box, "D41D8CD98F00B204E9800998ECF8427E", box->width() - 10);
 
     setTabOrder(Text1, Text2);
     setTabOrder(Text2, Text3);

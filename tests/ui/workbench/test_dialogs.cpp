@@ -365,3 +365,24 @@ TEST_F(DialogTest, OdbcDialogOnMariaDbAndSqliteDataSources) {
     EXPECT_EQ(boxes->last().title, QStringLiteral("错误提示！"));
     EXPECT_TRUE(SecondaryWindow::existing<Form4>());
 }
+
+TEST_F(DialogTest, MainWindowLockHoldsUntilHiddenClosedOrDestroyed) {
+    {
+        SecondaryWindow w(SecondaryWindow::LocksMainWindow);
+        EXPECT_FALSE(form->isEnabled());
+        w.show();
+        settle();
+        EXPECT_FALSE(form->isEnabled());
+        w.hide();
+        EXPECT_TRUE(form->isEnabled());
+    }
+    {
+        auto *w = new SecondaryWindow(SecondaryWindow::LocksMainWindow);
+        EXPECT_FALSE(form->isEnabled());
+        delete w;
+        EXPECT_TRUE(form->isEnabled());
+    }
+    SecondaryWindow free(SecondaryWindow::NoLock);
+    free.show();
+    EXPECT_TRUE(form->isEnabled());
+}
