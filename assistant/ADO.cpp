@@ -1,6 +1,6 @@
 #include "ADO.h"
 #include "AdoxJro.h"
-#include "data/ConnectionString.h"
+#include "Unit1.h"
 #include "file/AtomicFile.h"
 #include <QDir>
 #include <QFile>
@@ -18,13 +18,6 @@ QString MakeTempFileName() {
     }
     QFile::remove(name);
     return name;
-}
-
-QString JetConnectionString(const QString &path, const QString &password) {
-    // Quoted only when a value would otherwise change the string's keys (a ";" in a path).
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password=%2;")
-        .arg(db::ConnectionString::quoteValue(path, false),
-             db::ConnectionString::quoteValue(password, false));
 }
 
 namespace {
@@ -50,14 +43,14 @@ bool throughTempFile(const QString &path, bool replace, EngineStep step) {
 
 bool CreateAccessDatabase(const QString &path, const QString &password) {
     return throughTempFile(path, false, [&](const QString &temp) {
-        adox::Catalog().Create(JetConnectionString(temp, password));
+        adox::Catalog().Create(assistant::fillJetConnectionFormat(temp, password));
     });
 }
 
 bool CompactAccessDatabase(const QString &path, const QString &sourcePassword,
                            const QString &destPassword) {
     return throughTempFile(path, true, [&](const QString &temp) {
-        jro::JetEngine().CompactDatabase(JetConnectionString(path, sourcePassword),
-                                         JetConnectionString(temp, destPassword));
+        jro::JetEngine().CompactDatabase(assistant::fillJetConnectionFormat(path, sourcePassword),
+                                         assistant::fillJetConnectionFormat(temp, destPassword));
     });
 }

@@ -7,9 +7,6 @@
 // Empty when no temporary name could be made.
 QString MakeTempFileName();
 
-// The assistant's Jet connection string of a file and its password.
-QString JetConnectionString(const QString &path, const QString &password);
-
 // A new, empty database protected by password at path; never replaces an existing file.
 bool CreateAccessDatabase(const QString &path, const QString &password);
 

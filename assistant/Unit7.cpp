@@ -1,5 +1,7 @@
 #include "Unit7.h"
 #include "Unit1.h"
+#include "ADO.h"
+#include "ui/ErrorBox.h"
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -114,6 +116,8 @@ TForm7::TForm7() : SecondaryForm(QStringLiteral("Access数据库管理"), 264, 1
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
     connect(SpeedButton9, &QToolButton::clicked, this, [this] { SpeedButton9Click(); });
+    connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
+    connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
 }
 
 void TForm7::SpeedButton2Click() {
@@ -148,4 +152,20 @@ void TForm7::hideEvent(QHideEvent *e) { QWidget::hideEvent(e); }
 void TForm7::FormClose() {
     if (Form1)
         Form1->setEnabled(true);
+}
+
+// The new and compact tabs: a message on success only; a failure shows nothing.
+void TForm7::SpeedButton5Click() {
+    const QString password = MaskEdit2->text();
+    const QString path = Edit2->text();
+    if (CreateAccessDatabase(path, password))
+        ui::showTextMessage(this, Edit2->text() + QStringLiteral("建立成功！"));
+}
+
+void TForm7::SpeedButton8Click() {
+    const QString destPassword = MaskEdit3->text();
+    const QString sourcePassword = MaskEdit3->text();
+    const QString path = Edit3->text();
+    if (CompactAccessDatabase(path, sourcePassword, destPassword))
+        ui::showTextMessage(this, Edit3->text() + QStringLiteral("压缩成功！"));
 }

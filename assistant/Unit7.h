@@ -29,6 +29,8 @@ public:
     void SpeedButton6Click();   // browse, new tab
     void SpeedButton9Click();   // browse, compact tab
     void SpeedButton3Click();   // cancel, every tab
+    void SpeedButton5Click();   // create, new tab
+    void SpeedButton8Click();   // compact, compact tab
 
 protected:
     void closeEvent(QCloseEvent *e) override;

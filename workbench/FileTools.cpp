@@ -3,9 +3,40 @@
 #include "Module1.h"
 #include "data/DbError.h"
 #include "file/AtomicFile.h"
+#include "ui/FileDialog.h"
+#include "ui/MessageBox.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+FileDialogAnswer RunFileDialog(QWidget *owner, FileDialogKind kind, const QStringList &filter,
+                               const QString &title) {
+    ui::FileDialogRequest r;
+    r.mode = kind == FileDialogKind::Open ? ui::FileDialogMode::Open : ui::FileDialogMode::Save;
+    r.title = title;
+    for (int i = 0; i + 1 < filter.size(); i += 2)
+        r.filters.append({filter.at(i), filter.at(i + 1)});
+    r.directory = Module1().LastFolder;
+    r.mustExist = kind == FileDialogKind::Open;
+    r.confirmOverwrite = false;
+    for (;;) {
+        const ui::FileDialogResult res = ui::runFileDialog(owner, r);
+        if (!res.accepted || res.path.isEmpty())
+            return {};
+        // The dialog stays until it names an existing file (open) or a name in an existing
+        // folder (save).
+        const QFileInfo fi(res.path);
+        QString problem;
+        if (kind == FileDialogKind::Open && !fi.isFile())
+            problem = QStringLiteral("%1\n找不到文件。\n请检查文件名是否正确。");
+        else if (kind == FileDialogKind::Save && (fi.isDir() || !fi.absoluteDir().exists()))
+            problem = QStringLiteral("%1\n路径不存在。\n请检查路径是否正确。");
+        if (problem.isEmpty())
+            return {true, res.path};
+        ui::showMessage(owner, problem.arg(res.path), title, ui::Icon::Exclamation);
+        r.directory = fi.absolutePath();
+    }
+}
 
 QStringList accessFileFilter() {
     return {QStringLiteral("ACCESS数据库文件 (*.mdb)"), QStringLiteral("*.mdb"),

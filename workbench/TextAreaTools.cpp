@@ -64,10 +64,21 @@ QString ReadTextFile(const QString &path) {
 }
 
 void WriteTextFile(const QString &path, const QString &text) {
-    QSaveFile f(path);
+    const QByteArray bytes = systemBytesFromText(text) + QByteArrayLiteral("\r\n");
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        // A device or pipe is written as it is: it cannot be replaced by a new file.
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            throw db::DbError(QStringLiteral("无法打开文件 %1：%2").arg(shown(path), f.errorString()));
+        if (f.write(bytes) != bytes.size() || !f.flush())
+            throw db::DbError(QStringLiteral("无法写入文件 %1：%2").arg(shown(path), f.errorString()));
+        return;
+    }
+    // A link is followed, so the file it points at gets the text and the link stays.
+    QSaveFile f(info.isSymLink() && info.exists() ? info.canonicalFilePath() : path);
     if (!f.open(QIODevice::WriteOnly))
         throw db::DbError(QStringLiteral("无法建立文件 %1：%2").arg(shown(path), f.errorString()));
-    const QByteArray bytes = systemBytesFromText(text) + QByteArrayLiteral("\r\n");
     if (f.write(bytes) != bytes.size() || !f.commit())
         throw db::DbError(QStringLiteral("无法写入文件 %1：%2").arg(shown(path), f.errorString()));
 }

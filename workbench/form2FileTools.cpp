@@ -13,6 +13,19 @@ form2 *form2::openCompactMode() {
     return f;
 }
 
+void form2::Command1_Click() {
+    try {
+        const FileDialogAnswer a = RunFileDialog(this, FileDialogKind::Open, accessFileFilter(),
+                                                 QStringLiteral("请选择要使用的ACCESS文件路径"));
+        if (!a.accepted)
+            return;
+        Text1->setText(a.path);
+        RememberFolder(a.path);
+    } catch (...) {
+        ShowErrorMessage();
+    }
+}
+
 void form2::Command3_Click() {
     try {
         // Taken exactly as typed: the engine reports an empty or wrong path itself.
@@ -27,5 +40,6 @@ void form2::Command3_Click() {
 }
 
 void form2::connectFileTools() {
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
 }

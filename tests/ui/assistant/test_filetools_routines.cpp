@@ -1,6 +1,7 @@
 // The assistant's create and compact routines over real database files.
 #include "ADO.h"
 #include "AdoxJro.h"
+#include "Unit1.h"
 #include "data/Connection.h"
 #include "support/FaultInjection.h"
 #include "support/SingleFileFixture.h"
@@ -62,7 +63,7 @@ TEST_F(AssistantFileTools, CreateMakesADatabaseThatOpensWithItsPassword) {
     db::Connection conn;
     for (auto [name, pw] : {std::pair{"plain.mdb", ""}, std::pair{"locked.mdb", "密码 1"},
                             std::pair{"semi;colon.mdb", "a;b"}}) {
-        ASSERT_NO_THROW(conn.Open(JetConnectionString(path(name), pw))) << name;
+        ASSERT_NO_THROW(conn.Open(assistant::fillJetConnectionFormat(path(name), pw))) << name;
         EXPECT_TRUE(conn.GetTableNames().isEmpty());
         conn.Close();
     }
@@ -131,9 +132,9 @@ TEST(AdoxJro, ConnectionStringsNeedADataSource) {
     EXPECT_THROW(adox::Catalog().Create("Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=;"),
                  db::DbError);
     EXPECT_THROW(adox::Catalog().Create("Data Source"), db::DbError);
-    const auto t = adox::parseJetConnectionString(JetConnectionString("/a;b/c.mdb", "p;w"));
+    const auto t = adox::parseJetConnectionString(assistant::fillJetConnectionFormat("/a;b/c.mdb", "p;w"));
     EXPECT_EQ(t.path, "/a;b/c.mdb");
     EXPECT_EQ(t.password, "p;w");
-    EXPECT_EQ(JetConnectionString("/d/x.mdb", ""),
+    EXPECT_EQ(assistant::fillJetConnectionFormat("/d/x.mdb", ""),
               "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/x.mdb;Jet OLEDB:Database Password=;");
 }

@@ -52,6 +52,15 @@ TEST(TextFile, ImportTakesBytesAsTheyAre) {
     EXPECT_EQ(ReadTextFile(dir.filePath("raw.txt")), QStringLiteral("a\rb\nc\r\n中"));
 }
 
+TEST(TextFile, ExportWritesThroughALink) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath("real.txt"), "old");
+    ASSERT_TRUE(QFile::link(dir.filePath("real.txt"), dir.filePath("link.txt")));
+    WriteTextFile(dir.filePath("link.txt"), "new");
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.txt")).isSymLink());
+    EXPECT_EQ(readAll(dir.filePath("real.txt")), QByteArray("new\r\n"));
+}
+
 TEST(TextFile, ExportReplacesAnExistingFileWhole) {
     QTemporaryDir dir;
     writeFile(dir.filePath("old.txt"), QByteArray(10000, 'x'));

@@ -5,6 +5,7 @@
 #include "WorkbenchFixture.h"
 #include "form2.h"
 #include "support/FakeColorDialog.h"
+#include "support/FakeFileDialog.h"
 #include "support/FaultInjection.h"
 #include "support/SingleFileFixture.h"
 #include <QGroupBox>
@@ -18,6 +19,7 @@ class FileToolsTest : public wbtest::WorkbenchTest {
 protected:
     void SetUp() override {
         WorkbenchTest::SetUp();
+        files = std::make_unique<FakeFileDialog>();
         colours = std::make_unique<FakeColorDialog>();
         boxes->clear();
         Module1().LastFolder = QStringLiteral("/start/folder");
@@ -25,6 +27,7 @@ protected:
     void TearDown() override {
         clearRenameFault();
         colours.reset();
+        files.reset();
         WorkbenchTest::TearDown();
     }
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -43,6 +46,7 @@ protected:
     }
 
     QTemporaryDir dir{tempDir() + "/ui-XXXXXX"};
+    std::unique_ptr<FakeFileDialog> files;
     std::unique_ptr<FakeColorDialog> colours;
 };
 
@@ -174,6 +178,144 @@ TEST_F(FileToolsTest, CompactFailuresLeaveTheFileAsItWas) {
     EXPECT_EQ(fileBytes(file), original);
     EXPECT_EQ(folderEntries(dir.path()), QStringList{"shop.mdb"});
     EXPECT_EQ(form->Text4->text(), status);
+}
+
+TEST_F(FileToolsTest, ImportShowsTheFileAndRemembersItsFolder) {
+    const QString file = path("笔记.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("第一行\r\n第二行：中文").toUtf8());
+    }
+    files->accept(file);
+    form->showopen->trigger();
+    ASSERT_EQ(files->requests.size(), 1);
+    const auto &r = files->last();
+    EXPECT_EQ(r.mode, ui::FileDialogMode::Open);
+    EXPECT_EQ(r.title, QStringLiteral("请选择要打开的文本文件"));
+    EXPECT_EQ(r.directory, QStringLiteral("/start/folder"));
+    EXPECT_TRUE(r.mustExist);
+    ASSERT_EQ(r.filters.size(), 2);
+    EXPECT_EQ(r.filters[0], (QPair<QString, QString>{QStringLiteral("文本文件 (*.txt)"), "*.txt"}));
+    EXPECT_EQ(r.filters[1], (QPair<QString, QString>{QStringLiteral("所有文件 (*.*)"), "*.*"}));
+
+    EXPECT_EQ(form->Text2->text(), QStringLiteral("第一行\r\n第二行：中文"));
+    EXPECT_TRUE(form->Text2->isReadOnly());   // the lock is left as it was
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("当前打开的文件:") + file);
+    EXPECT_EQ(Module1().LastFolder, FolderToRemember(file));
+    EXPECT_TRUE(boxes->shown.isEmpty());
+}
+
+TEST_F(FileToolsTest, ImportFailureOrCancelChangesNothing) {
+    const QString before = form->Text2->text(), label = form->Label1->text();
+    {
+        QFile big(path("big.txt"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(kMaxTextFileBytes + 1));
+    }
+    files->cancel();
+    form->showopen->trigger();
+    EXPECT_TRUE(boxes->shown.isEmpty());
+    files->accept(path("big.txt"));
+    form->showopen->trigger();
+    expectErrorBox();
+    EXPECT_EQ(form->Text2->text(), before);
+    EXPECT_EQ(form->Label1->text(), label);
+    EXPECT_EQ(Module1().LastFolder, QStringLiteral("/start/folder"));
+}
+
+TEST_F(FileToolsTest, ExportWritesTheTextAndCrLf) {
+    form->showclear->trigger();
+    files->accept(path("empty.txt"));
+    form->showsave->trigger();
+    EXPECT_EQ(fileBytes(path("empty.txt")), QByteArray("\r\n"));
+    EXPECT_EQ(form->Text4->text(), path("empty.txt") + QStringLiteral("保存成功!"));
+    EXPECT_EQ(Module1().LastFolder, FolderToRemember(path("empty.txt")));
+    const auto &r = files->last();
+    EXPECT_EQ(r.mode, ui::FileDialogMode::Save);
+    EXPECT_EQ(r.title, QStringLiteral("文本框内容另存为"));
+    EXPECT_FALSE(r.confirmOverwrite);
+
+    // Round trip: the text comes back with one more line break.
+    form->Text2->setText(QStringLiteral("数据库\r\n工具"));
+    files->accept(path("round.txt"));
+    form->showsave->trigger();
+    files->accept(path("round.txt"));
+    form->showopen->trigger();
+    EXPECT_EQ(form->Text2->text(), QStringLiteral("数据库\r\n工具\r\n"));
+    EXPECT_TRUE(boxes->shown.isEmpty());
+}
+
+TEST_F(FileToolsTest, ExportFailureShowsTheErrorAndKeepsTheStatus) {
+    const QString status = form->Text4->text();
+    files->accept(path(QString(300, QLatin1Char('a')) + ".txt"));   // a name too long to create
+    form->showsave->trigger();
+    expectErrorBox();
+    EXPECT_EQ(form->Text4->text(), status);
+    EXPECT_EQ(Module1().LastFolder, QStringLiteral("/start/folder"));
+}
+
+TEST_F(FileToolsTest, SaveDialogInsistsOnAnExistingFolder) {
+    files->accept(path("no/such/folder/a.txt"));
+    files->cancel();
+    form->showsave->trigger();
+    ASSERT_EQ(files->requests.size(), 2);   // shown again after the warning
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->last().title, QStringLiteral("文本框内容另存为"));
+    EXPECT_FALSE(QFileInfo::exists(path("no")));
+}
+
+TEST_F(FileToolsTest, NewDatabaseFile) {
+    const QString file = path("shop.mdb");
+    files->cancel();
+    form->otheraccess->trigger();
+    EXPECT_TRUE(boxes->shown.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    files->accept(file);
+    form->otheraccess->trigger();
+    const auto &r = files->last();
+    EXPECT_EQ(r.mode, ui::FileDialogMode::Save);
+    EXPECT_EQ(r.title, QStringLiteral("选择ACCESS数据库存放处"));
+    EXPECT_EQ(r.filters[0].first, QStringLiteral("ACCESS数据库文件 (*.mdb)"));
+    EXPECT_EQ(r.directory, QStringLiteral("/start/folder"));
+    EXPECT_EQ(form->Text4->text(), QStringLiteral("新数据库建立成功，保存在") + file);
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->last().text, QStringLiteral("新数据库建立成功,保存在") + file);
+    EXPECT_EQ(boxes->last().title, QStringLiteral("提示"));
+    EXPECT_EQ(boxes->last().icon, ui::Icon::None);
+    EXPECT_EQ(Module1().LastFolder, FolderToRemember(file));
+    EXPECT_EQ(openError(file, QString()), QString());
+
+    // The same name again: the engine refuses, the file stays as it is.
+    const QByteArray bytes = fileBytes(file);
+    boxes->clear();
+    Module1().LastFolder = QStringLiteral("/start/folder");
+    form->Text4->setText(QStringLiteral("before"));
+    files->accept(file);
+    form->otheraccess->trigger();
+    expectErrorBox();
+    EXPECT_EQ(fileBytes(file), bytes);
+    EXPECT_EQ(form->Text4->text(), QStringLiteral("before"));
+    EXPECT_EQ(Module1().LastFolder, QStringLiteral("/start/folder"));
+}
+
+TEST_F(FileToolsTest, BrowseFillsThePathBox) {
+    form2 *f = openCompact();
+    ASSERT_TRUE(f);
+    files->cancel();
+    click(f->Command1);
+    EXPECT_EQ(f->Text1->text(), QStringLiteral("db.mdb"));
+    EXPECT_EQ(Module1().LastFolder, QStringLiteral("/start/folder"));
+    const QString file = path("my.data.mdb");
+    QFile(file).open(QIODevice::WriteOnly);
+    files->accept(file);
+    click(f->Command1);
+    EXPECT_EQ(f->Text1->text(), file);
+    EXPECT_EQ(Module1().LastFolder, FolderToRemember(file));
+    EXPECT_EQ(files->last().title, QStringLiteral("请选择要使用的ACCESS文件路径"));
+    EXPECT_EQ(files->last().mode, ui::FileDialogMode::Open);
+    EXPECT_TRUE(boxes->shown.isEmpty());
 }
 
 TEST(CompactStatus, SizeInKilobytesWithoutNeedlessDigits) {

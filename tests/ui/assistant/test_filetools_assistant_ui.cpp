@@ -1,0 +1,103 @@
+// The new and compact tabs of the assistant's Access dialog, through the real windows.
+#include "ADO.h"
+#include "AssistantFixture.h"
+#include "support/FaultInjection.h"
+#include "support/SingleFileFixture.h"
+#include <QTemporaryDir>
+
+using namespace testing_support;
+
+namespace {
+
+class AccessTabsTest : public assistant_test::AssistantTest {
+protected:
+    void SetUp() override {
+        AssistantTest::SetUp();
+        m_oldTmp = qgetenv("TMPDIR");
+        m_tmp = tempDir() + "/tmp";
+        QDir().mkpath(m_tmp);
+        qputenv("TMPDIR", QFile::encodeName(m_tmp));
+    }
+    void TearDown() override {
+        clearRenameFault();
+        if (m_oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_oldTmp);
+        AssistantTest::TearDown();
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    void expectNoLeftovers(const QStringList &userFiles) const {
+        EXPECT_EQ(folderEntries(m_tmp), QStringList());
+        EXPECT_EQ(folderEntries(dir.path()), userFiles);
+    }
+
+    QTemporaryDir dir{tempDir() + "/tabs-XXXXXX"};
+    QByteArray m_oldTmp;
+    QString m_tmp;
+};
+
+} // namespace
+
+TEST_F(AccessTabsTest, NewTabCreatesTheFileAndSaysSo) {
+    Form1->MDB4Click();
+    ASSERT_TRUE(Form7->isVisible());
+    EXPECT_EQ(Form7->PageControl1->currentIndex(), 1);
+    Form7->Edit2->setText(path("new.mdb"));
+    Form7->MaskEdit2->setText(QStringLiteral("pw"));
+    Form7->SpeedButton5->click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.last().text, path("new.mdb") + QStringLiteral("建立成功！"));
+    EXPECT_EQ(boxes.last().title, settings::ApplicationTitle());
+    EXPECT_EQ(boxes.last().icon, ui::Icon::None);
+    EXPECT_EQ(openError(path("new.mdb"), QStringLiteral("pw")), QString());
+    EXPECT_FALSE(openError(path("new.mdb"), QStringLiteral("other")).isEmpty());
+    EXPECT_TRUE(Form7->isVisible());   // the dialog stays open over the disabled main window
+    EXPECT_FALSE(Form1->isEnabled());
+
+    // Again on the same path: nothing is shown and the file is as it was.
+    const QByteArray bytes = fileBytes(path("new.mdb"));
+    boxes.clear();
+    Form7->MaskEdit2->setText(QString());
+    Form7->SpeedButton5->click();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(fileBytes(path("new.mdb")), bytes);
+    expectNoLeftovers({"new.mdb"});
+}
+
+TEST_F(AccessTabsTest, CompactTabCompactsInPlaceKeepingThePassword) {
+    makeSparseDatabase(path("shop.mdb"), QStringLiteral("pw"));
+    const qint64 before = QFileInfo(path("shop.mdb")).size();
+    const QStringList rows = itemRows(path("shop.mdb"), QStringLiteral("pw"));
+    Form1->MDB3Click();
+    EXPECT_EQ(Form7->PageControl1->currentIndex(), 2);
+    Form7->Edit3->setText(path("shop.mdb"));
+    Form7->MaskEdit3->setText(QStringLiteral("pw"));
+    Form7->SpeedButton8->click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.last().text, path("shop.mdb") + QStringLiteral("压缩成功！"));
+    EXPECT_LT(QFileInfo(path("shop.mdb")).size(), before / 4);
+    EXPECT_EQ(itemRows(path("shop.mdb"), QStringLiteral("pw")), rows);
+    EXPECT_TRUE(Form7->isVisible());
+    expectNoLeftovers({"shop.mdb"});
+}
+
+TEST_F(AccessTabsTest, FailedCompactShowsNothingAndKeepsTheFile) {
+    makeSparseDatabase(path("shop.mdb"), QStringLiteral("pw"), 200, 10);
+    const QByteArray original = fileBytes(path("shop.mdb"));
+    Form1->MDB3Click();
+    struct Case { QString path, password; };
+    for (const Case &c : {Case{path("shop.mdb"), "wrong"}, Case{path("missing.mdb"), "pw"}}) {
+        Form7->Edit3->setText(c.path);
+        Form7->MaskEdit3->setText(c.password);
+        Form7->SpeedButton8->click();
+    }
+    failRenamesTo(path("shop.mdb"));
+    Form7->Edit3->setText(path("shop.mdb"));
+    Form7->MaskEdit3->setText(QStringLiteral("pw"));
+    Form7->SpeedButton8->click();
+    EXPECT_GT(refusedRenames(), 0);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(fileBytes(path("shop.mdb")), original);
+    expectNoLeftovers({"shop.mdb"});
+}
