@@ -130,54 +130,15 @@ public:
 
     Dialect dialect() const override { return Dialect::SingleFile; }
 
-    // Every statement of the text runs in turn; the last one streams. Parameters belong to the
-    // first statement.
+    // Every statement of the text runs. The first one with columns is the result and streams;
+    // the others run to their end. Parameters belong to the first statement.
     std::unique_ptr<Cursor> query(const QString &sql, const Row &params) override {
-        const QByteArray text = sql.toUtf8();
-        const char *p = text.constData();
-        bool first = true;
-        for (;;) {
-            sqlite3_stmt *st = nullptr;
-            const char *tail = nullptr;
-            if (sqlite3_prepare_v2(m_db, p, -1, &st, &tail) != SQLITE_OK)
-                fail(m_db);
-            if (!st) {                       // only comments or spaces were left
-                if (first)
-                    throw DbError(QStringLiteral("The statement is empty."));
-                return emptyCursor();
-            }
-            try {
-                if (first)
-                    bind(m_db, st, params);
-                else if (sqlite3_bind_parameter_count(st) > 0)
-                    throw DbError(QStringLiteral("Parameters are only allowed in the first statement."));
-            } catch (...) {
-                sqlite3_finalize(st);
-                throw;
-            }
-            first = false;
-            const bool last = !tail || onlySpace(tail);
-            int rc = sqlite3_step(st);
-            if (!last || sqlite3_column_count(st) == 0) {
-                while (rc == SQLITE_ROW)
-                    rc = sqlite3_step(st);
-            }
-            if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-                const QString msg = errorText(m_db);
-                const int code = sqlite3_extended_errcode(m_db);
-                sqlite3_finalize(st);
-                throw DbError(msg, {}, code);
-            }
-            if (last)
-                return std::make_unique<SqliteCursor>(m_db, st, rc);
-            sqlite3_finalize(st);
-            p = tail;
-        }
+        return run(sql, params, true);
     }
 
     qint64 execute(const QString &sql, const Row &params) override {
         const qint64 before = sqlite3_total_changes64(m_db);
-        query(sql, params);   // runs every statement to the end except a last select, dropped here
+        run(sql, params, false);
         return sqlite3_total_changes64(m_db) == before ? 0 : sqlite3_changes64(m_db);
     }
 
@@ -230,6 +191,52 @@ public:
     }
 
 private:
+    std::unique_ptr<Cursor> run(const QString &sql, const Row &params, bool keepRowSet) {
+        const QByteArray text = sql.toUtf8();
+        const char *p = text.constData();
+        std::unique_ptr<Cursor> result;
+        for (bool first = true;; first = false) {
+            sqlite3_stmt *st = nullptr;
+            const char *tail = nullptr;
+            if (sqlite3_prepare_v2(m_db, p, -1, &st, &tail) != SQLITE_OK)
+                fail(m_db);
+            if (!st) {                       // only comments or spaces were left
+                if (first)
+                    throw DbError(QStringLiteral("The statement is empty."));
+                break;
+            }
+            try {
+                if (first)
+                    bind(m_db, st, params);
+                else if (sqlite3_bind_parameter_count(st) > 0)
+                    throw DbError(QStringLiteral("Parameters are only allowed in the first statement."));
+            } catch (...) {
+                sqlite3_finalize(st);
+                throw;
+            }
+            int rc = sqlite3_step(st);
+            const bool isResult = keepRowSet && !result && sqlite3_column_count(st) > 0;
+            if (!isResult) {
+                while (rc == SQLITE_ROW)
+                    rc = sqlite3_step(st);
+            }
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                const QString msg = errorText(m_db);
+                const int code = sqlite3_extended_errcode(m_db);
+                sqlite3_finalize(st);
+                throw DbError(msg, {}, code);
+            }
+            if (isResult)
+                result = std::make_unique<SqliteCursor>(m_db, st, rc);
+            else
+                sqlite3_finalize(st);
+            if (!tail || onlySpace(tail))
+                break;
+            p = tail;
+        }
+        return result ? std::move(result) : emptyCursor();
+    }
+
     // A cursor of no columns: the statements before it have already run.
     static std::unique_ptr<Cursor> emptyCursor() {
         struct Empty : Cursor {

@@ -142,8 +142,21 @@ bool existsOrLink(const QString &path) {
 // Moves tmp to dst without ever replacing a file that appeared at dst meanwhile.
 void moveIntoPlace(const QString &tmp, const QString &dst) {
     const QByteArray from = QFile::encodeName(tmp), to = QFile::encodeName(dst);
+    // The copy is on disk before its name is.
+    if (const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    const auto syncFolder = [&] {
+        const QByteArray dir = QFile::encodeName(QFileInfo(dst).absolutePath());
+        if (const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    };
     if (::link(from.constData(), to.constData()) == 0) {
         ::unlink(from.constData());
+        syncFolder();
         return;
     }
     const int err = errno;
@@ -153,8 +166,10 @@ void moveIntoPlace(const QString &tmp, const QString &dst) {
     }
     // File systems without hard links: check, then rename.
     if ((err == EPERM || err == EOPNOTSUPP || err == EXDEV || err == EMLINK) && !existsOrLink(dst)
-        && ::rename(from.constData(), to.constData()) == 0)
+        && ::rename(from.constData(), to.constData()) == 0) {
+        syncFolder();
         return;
+    }
     removeSqliteFiles(tmp);
     throw DbError(QStringLiteral("Could not write %1: %2")
                       .arg(QDir::toNativeSeparators(dst), QString::fromLocal8Bit(std::strerror(err))));

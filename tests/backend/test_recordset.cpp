@@ -239,6 +239,23 @@ TEST_P(RecordsetTest, ExecuteListsFieldsAndRunsStatements) {
     EXPECT_THROW(check.Open("select * from no_such_table_here order by 1", conn), db::DbError);
 }
 
+// A batch gives its first row set, and every statement in it runs.
+TEST_P(RecordsetTest, SingleFileBatchGivesItsFirstRowSet) {
+    if (backend().dialect != db::Dialect::SingleFile)
+        GTEST_SKIP() << "batches are the server's matter";
+    makeNumbered("t", 2);
+    auto rs = conn.Execute("insert into t (ID) values (10); select ID from t order by ID; "
+                           "insert into t (ID) values (11); select 'second'");
+    ASSERT_EQ(rs->FieldCount(), 1);
+    EXPECT_EQ(rs->text(0), "1");
+    rs.reset();
+    Recordset check;
+    check.Open("select count(*) from t", conn);
+    EXPECT_EQ(check.text(0), "4");
+    EXPECT_EQ(conn.driver().execute("delete from t where ID > 9; delete from t where ID = 1"), 1);
+    EXPECT_THROW(conn.Execute("  -- nothing but a comment\r\n"), db::DbError);
+}
+
 TEST_P(RecordsetTest, SchemaRowsetListsTablesViewsAndSystemTables) {
     makeNumbered("alpha", 1);
     exec("CREATE VIEW beta AS SELECT ID FROM alpha");
