@@ -6,6 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A build folder from before a pull may hold moc output that misses new windows.
+find build -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build build -j "$(nproc)"
 demo=${QM_DEMO_DIR:-$root/demo}
 mkdir -p "$demo"

@@ -10,6 +10,8 @@ export QT_QPA_PLATFORM=offscreen
 build() { # dir, extra cmake args...
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  # A build folder from before a pull may hold moc output that misses new windows.
+  find "$dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
   cmake --build "$dir" -j "$jobs"
 }
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
