@@ -3,6 +3,7 @@
 // deleted so that compaction has something to win; and reading the rows back.
 #include "data/DbError.h"
 #include "file/SingleFileDb.h"
+#include "support/Files.h"
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -70,17 +71,6 @@ inline QString openError(const QString &path, const QString &password) {
     } catch (const db::DbError &e) {
         return e.description();
     }
-}
-
-inline QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-// Names in a folder, hidden ones included.
-inline QStringList folderEntries(const QString &dir) {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                               QDir::Name);
 }
 
 } // namespace testing_support

@@ -1,4 +1,5 @@
 #include "support/FaultInjection.h"
+#include "support/Files.h"
 #include "file/AtomicFile.h"
 #include <QDir>
 #include <QFile>
@@ -8,21 +9,9 @@
 
 namespace {
 
-QByteArray readAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QStringList entries(const QString &dir) {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                               QDir::Name);
-}
+using testing_support::fileBytes;
+using testing_support::folderEntries;
+using testing_support::writeFileBytes;
 
 struct Folder {
     QTemporaryDir dir;   // under the system temporary folder, removed at the end
@@ -33,11 +22,11 @@ struct Folder {
 
 TEST(CopyIntoPlace, CreatesNewFileWithOrdinaryPermissions) {
     Folder src, dst;
-    writeFile(src.path("new.db"), "fresh bytes");
+    writeFileBytes(src.path("new.db"), "fresh bytes");
     QString error;
     ASSERT_TRUE(fileops::copyIntoPlace(src.path("new.db"), dst.path("out.mdb"), false, &error)) << error.toStdString();
-    EXPECT_EQ(readAll(dst.path("out.mdb")), "fresh bytes");
-    EXPECT_EQ(entries(dst.dir.path()), QStringList{"out.mdb"});   // no temporary file of ours
+    EXPECT_EQ(fileBytes(dst.path("out.mdb")), "fresh bytes");
+    EXPECT_EQ(folderEntries(dst.dir.path()), QStringList{"out.mdb"});   // no temporary file of ours
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(dst.path("out.mdb")).constData(), &st), 0);
     const mode_t mask = ::umask(0);
@@ -47,48 +36,48 @@ TEST(CopyIntoPlace, CreatesNewFileWithOrdinaryPermissions) {
 
 TEST(CopyIntoPlace, CreateRefusesWhatStandsAtTheTarget) {
     Folder src, dst;
-    writeFile(src.path("new.db"), "fresh bytes");
-    writeFile(dst.path("taken.mdb"), "the user's file");
+    writeFileBytes(src.path("new.db"), "fresh bytes");
+    writeFileBytes(dst.path("taken.mdb"), "the user's file");
     QDir(dst.dir.path()).mkdir("folder.mdb");
     for (const QString name : {"taken.mdb", "folder.mdb"}) {
         QString error;
         EXPECT_FALSE(fileops::copyIntoPlace(src.path("new.db"), dst.path(name), false, &error)) << name.toStdString();
         EXPECT_FALSE(error.isEmpty());
     }
-    EXPECT_EQ(readAll(dst.path("taken.mdb")), "the user's file");
-    EXPECT_EQ(entries(dst.dir.path()), (QStringList{"folder.mdb", "taken.mdb"}));
+    EXPECT_EQ(fileBytes(dst.path("taken.mdb")), "the user's file");
+    EXPECT_EQ(folderEntries(dst.dir.path()), (QStringList{"folder.mdb", "taken.mdb"}));
 }
 
 TEST(CopyIntoPlace, TargetInAFolderThatCannotExistFails) {
     Folder src, dst;
-    writeFile(src.path("new.db"), "fresh bytes");
-    writeFile(dst.path("plain"), "a regular file");
+    writeFileBytes(src.path("new.db"), "fresh bytes");
+    writeFileBytes(dst.path("plain"), "a regular file");
     QString error;
     EXPECT_FALSE(fileops::copyIntoPlace(src.path("new.db"), dst.path("plain/out.mdb"), true, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(readAll(dst.path("plain")), "a regular file");
+    EXPECT_EQ(fileBytes(dst.path("plain")), "a regular file");
     EXPECT_FALSE(fileops::copyIntoPlace(src.path("missing.db"), dst.path("out.mdb"), false, &error));
-    EXPECT_EQ(entries(dst.dir.path()), QStringList{"plain"});
+    EXPECT_EQ(folderEntries(dst.dir.path()), QStringList{"plain"});
 }
 
 TEST(CopyIntoPlace, ReplaceKeepsThePermissionsOfTheReplacedFile) {
     Folder src, dst;
-    writeFile(src.path("compacted"), "small");
-    writeFile(dst.path("shop.mdb"), "large original");
+    writeFileBytes(src.path("compacted"), "small");
+    writeFileBytes(dst.path("shop.mdb"), "large original");
     ASSERT_EQ(::chmod(QFile::encodeName(dst.path("shop.mdb")).constData(), 0640), 0);
     QString error;
     ASSERT_TRUE(fileops::copyIntoPlace(src.path("compacted"), dst.path("shop.mdb"), true, &error));
-    EXPECT_EQ(readAll(dst.path("shop.mdb")), "small");
+    EXPECT_EQ(fileBytes(dst.path("shop.mdb")), "small");
     struct stat st {};
     ::stat(QFile::encodeName(dst.path("shop.mdb")).constData(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_EQ(entries(dst.dir.path()), QStringList{"shop.mdb"});
+    EXPECT_EQ(folderEntries(dst.dir.path()), QStringList{"shop.mdb"});
 }
 
 TEST(CopyIntoPlace, FailedFinalRenameLeavesTheTargetIntact) {
     Folder src, dst;
-    writeFile(src.path("compacted"), "small");
-    writeFile(dst.path("shop.mdb"), "large original");
+    writeFileBytes(src.path("compacted"), "small");
+    writeFileBytes(dst.path("shop.mdb"), "large original");
     for (bool replace : {true, false}) {
         testing_support::failRenamesTo(dst.path(replace ? "shop.mdb" : "new.mdb"));
         const int before = testing_support::refusedRenames();
@@ -99,24 +88,24 @@ TEST(CopyIntoPlace, FailedFinalRenameLeavesTheTargetIntact) {
         EXPECT_FALSE(error.isEmpty());
         testing_support::clearRenameFault();
     }
-    EXPECT_EQ(readAll(dst.path("shop.mdb")), "large original");
-    EXPECT_EQ(entries(dst.dir.path()), QStringList{"shop.mdb"});
-    EXPECT_EQ(readAll(src.path("compacted")), "small");
+    EXPECT_EQ(fileBytes(dst.path("shop.mdb")), "large original");
+    EXPECT_EQ(folderEntries(dst.dir.path()), QStringList{"shop.mdb"});
+    EXPECT_EQ(fileBytes(src.path("compacted")), "small");
 }
 
 TEST(ReplaceByRename, ReplacesOrLeavesBothFilesAsTheyWere) {
     Folder d;
-    writeFile(d.path("shop.mdb"), "original");
-    writeFile(d.path("shop.mdb.bak"), "compacted");
+    writeFileBytes(d.path("shop.mdb"), "original");
+    writeFileBytes(d.path("shop.mdb.bak"), "compacted");
     QString error;
     testing_support::failRenamesTo(d.path("shop.mdb"));
     EXPECT_FALSE(fileops::replaceByRename(d.path("shop.mdb.bak"), d.path("shop.mdb"), &error));
     testing_support::clearRenameFault();
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(readAll(d.path("shop.mdb")), "original");
-    EXPECT_EQ(readAll(d.path("shop.mdb.bak")), "compacted");
+    EXPECT_EQ(fileBytes(d.path("shop.mdb")), "original");
+    EXPECT_EQ(fileBytes(d.path("shop.mdb.bak")), "compacted");
 
     ASSERT_TRUE(fileops::replaceByRename(d.path("shop.mdb.bak"), d.path("shop.mdb"), &error));
-    EXPECT_EQ(readAll(d.path("shop.mdb")), "compacted");
-    EXPECT_EQ(entries(d.dir.path()), QStringList{"shop.mdb"});
+    EXPECT_EQ(fileBytes(d.path("shop.mdb")), "compacted");
+    EXPECT_EQ(folderEntries(d.dir.path()), QStringList{"shop.mdb"});
 }
