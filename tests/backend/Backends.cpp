@@ -56,50 +56,44 @@ std::function<void()> dropMariaDatabase(const MySqlServer &srv, const QString &n
     };
 }
 
-// MariaDB through the {mysql} driver string (the test password holds ";": brace quoting).
-Backend mariaDb() {
+// A fresh MariaDB database per test, reached through the connection string that connect builds.
+Backend mariaBackend(const char *name,
+                     QString (*connect)(const MySqlServer &srv, const QString &database)) {
     Backend b;
-    b.name = "MariaDb";
+    b.name = name;
     b.dialect = db::Dialect::MySql;
-    b.setup = [] {
+    b.setup = [connect] {
         FreshDatabase f;
         const auto srv = mysqlServer();
         if (!srv) {
             f.skipReason = QStringLiteral("no MariaDB test server (run scripts/test.sh)");
             return f;
         }
-        const QString name = freshMariaDatabase(*srv);
-        f.connectionString = srv->connectionString(name);
-        f.cleanup = dropMariaDatabase(*srv, name);
+        const QString database = freshMariaDatabase(*srv);
+        f.connectionString = connect(*srv, database);
+        f.cleanup = dropMariaDatabase(*srv, database);
         return f;
     };
     return b;
 }
 
+// MariaDB through the {mysql} driver string (the test password holds ";": brace quoting).
+Backend mariaDb() {
+    return mariaBackend("MariaDb", [](const MySqlServer &srv, const QString &database) {
+        return srv.connectionString(database);
+    });
+}
+
 // MariaDB through a unixODBC data source, as the ODBC dialogs reach it.
 Backend mariaDbDsn() {
-    Backend b;
-    b.name = "MariaDbDsn";
-    b.dialect = db::Dialect::MySql;
-    b.setup = [] {
-        FreshDatabase f;
-        const auto srv = mysqlServer();
-        if (!srv) {
-            f.skipReason = QStringLiteral("no MariaDB test server (run scripts/test.sh)");
-            return f;
-        }
-        const QString name = freshMariaDatabase(*srv);
+    return mariaBackend("MariaDbDsn", [](const MySqlServer &srv, const QString &database) {
         const QString dsn = addOdbcDsn(QStringLiteral("qm_maria_") + uniqueSuffix(),
                                        {{"Driver", "MariaDB Unicode"},
-                                        {"Server", srv->host},
-                                        {"Port", QString::number(srv->port)},
-                                        {"Database", name}});
-        f.connectionString = db::ConnectionString::build(
-            {{"dsn", dsn}, {"uid", srv->user}, {"pwd", srv->password}});
-        f.cleanup = dropMariaDatabase(*srv, name);
-        return f;
-    };
-    return b;
+                                        {"Server", srv.host},
+                                        {"Port", QString::number(srv.port)},
+                                        {"Database", database}});
+        return db::ConnectionString::build({{"dsn", dsn}, {"uid", srv.user}, {"pwd", srv.password}});
+    });
 }
 
 // An SQLite file through the SQLite3 ODBC driver's data source: a generic ODBC source.
