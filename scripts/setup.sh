@@ -7,6 +7,7 @@ PKGS=(
   libsqlite3-dev sqlite3 libsodium-dev
   unixodbc unixodbc-dev odbc-mariadb libsqliteodbc tdsodbc
   mariadb-server mariadb-client
+  postgresql odbc-postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth
 )

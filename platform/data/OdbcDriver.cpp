@@ -210,6 +210,9 @@ public:
     ~OdbcDriver() override;
 
     Dialect dialect() const override { return m_dialect; }
+    DbmsInfo dbms() const override { return m_dbms; }
+    QStringList keywords() const override { return m_keywords; }
+    QStringList describe(const QString &sql) override;
     std::unique_ptr<Cursor> query(const QString &sql, const Row &params) override;
     qint64 execute(const QString &sql, const Row &params) override;
     QList<TableInfo> tables() override;
@@ -226,13 +229,15 @@ private:
     SQLHSTMT run(const QString &sql, const Row &params, BoundParams &bound);
     void freeStatement(SQLHSTMT s);
     QString currentCatalog();
-    QString infoText(SQLUSMALLINT what);
+    QString infoText(SQLUSMALLINT what, qsizetype capacity = 512);
     void endTransaction(SQLSMALLINT completion);
 
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     bool m_connected = false;
     Dialect m_dialect = Dialect::Generic;
+    DbmsInfo m_dbms;
+    QStringList m_keywords;
     QString m_quote;
     bool m_oneActiveStatement = false;
     bool m_utf8Text = false;
@@ -465,14 +470,18 @@ OdbcDriver::OdbcDriver(const Route &route) {
                  outText, SQLSMALLINT(1024), &outLen, SQLUSMALLINT(SQL_DRIVER_NOPROMPT));
         m_connected = true;
 
-        m_dialect = route.dialect;
-        const QString dbms = infoText(SQL_DBMS_NAME);
-        if (dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
-            dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive))
-            m_dialect = Dialect::MySql;
-        else if (dbms.contains(QLatin1String("Microsoft SQL Server"), Qt::CaseInsensitive))
-            m_dialect = Dialect::SqlServer;
+        // The database says what it is, whatever the string looked like (a data source, say).
+        m_dbms.name = infoText(SQL_DBMS_NAME).trimmed();
+        m_dbms.version = infoText(SQL_DBMS_VER).trimmed();
+        m_dbms.major = majorVersionOf(m_dbms.version);
+        m_dialect = dialectOf(m_dbms.name, route.dialect);
         m_quote = infoText(SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
+        const QString own = infoText(SQL_KEYWORDS, 32768);
+        for (const QString &w : (own + u',' + QLatin1String(SQL_ODBC_KEYWORDS)).split(u',', Qt::SkipEmptyParts)) {
+            const QString k = w.trimmed().toUpper();
+            if (!k.isEmpty() && !m_keywords.contains(k))
+                m_keywords.append(k);
+        }
 
         SQLUSMALLINT active = 0;
         try {
@@ -512,15 +521,16 @@ OdbcDriver::~OdbcDriver() {
         SQLFreeHandle(SQL_HANDLE_ENV, m_env);
 }
 
-QString OdbcDriver::infoText(SQLUSMALLINT what) {
-    SQLWCHAR buf[512] = {};
+QString OdbcDriver::infoText(SQLUSMALLINT what, qsizetype capacity) {
+    std::vector<SQLWCHAR> buf(size_t(capacity), 0);
     SQLSMALLINT len = 0;
+    const auto bytes = SQLSMALLINT(qMin<qsizetype>(capacity * qsizetype(sizeof(SQLWCHAR)), 32766));
     try {
-        ODBC_DBC(m_dbc, SQLGetInfoW, m_dbc, what, SQLPOINTER(buf), SQLSMALLINT(sizeof buf), &len);
+        ODBC_DBC(m_dbc, SQLGetInfoW, m_dbc, what, SQLPOINTER(buf.data()), bytes, &len);
     } catch (const DbError &) {
         return {};
     }
-    return fromWz(buf, 511);
+    return fromWz(buf.data(), bytes / qsizetype(sizeof(SQLWCHAR)) - 1);
 }
 
 SQLHSTMT OdbcDriver::newStatement() {
@@ -549,6 +559,7 @@ SQLHSTMT OdbcDriver::run(const QString &sql, const Row &params, BoundParams &bou
         // take for a second statement (SQLite's refuses it).
         const SqlShape shape = analyseSql(sql, m_dialect);
         QString text = shape.singleStatement && !shape.core.trimmed().isEmpty() ? shape.core : sql;
+        noteStatement(text);
         ODBC_STMT(s, SQLExecDirectW, s, toW(text), SQLINTEGER(text.size()));
     } catch (...) {
         freeStatement(s);
@@ -591,6 +602,36 @@ std::unique_ptr<Cursor> OdbcDriver::query(const QString &sql, const Row &params)
     auto cursor = std::make_unique<OdbcCursor>(this, s, columns, m_utf8Text);
     m_live.append(cursor.get());
     return cursor;
+}
+
+QStringList OdbcDriver::describe(const QString &sql) {
+    SQLHSTMT s = newStatement();
+    QStringList names;
+    try {
+        const SqlShape shape = analyseSql(sql, m_dialect);
+        QString text = shape.singleStatement && !shape.core.trimmed().isEmpty() ? shape.core : sql;
+        ODBC_STMT(s, SQLPrepareW, s, toW(text), SQLINTEGER(text.size()));
+        SQLSMALLINT n = 0;
+        ODBC_STMT(s, SQLNumResultCols, s, &n);
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
+            std::vector<SQLWCHAR> name(256);
+            SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            ODBC_STMT(s, SQLDescribeColW, s, i, name.data(), SQLSMALLINT(name.size()), &nameLen, &type,
+                      &size, &digits, &nullable);
+            if (nameLen >= SQLSMALLINT(name.size())) {
+                name.resize(size_t(nameLen) + 1);
+                ODBC_STMT(s, SQLDescribeColW, s, i, name.data(), SQLSMALLINT(name.size()), &nameLen,
+                          &type, &size, &digits, &nullable);
+            }
+            names.append(fromWz(name.data(), qsizetype(name.size()) - 1));
+        }
+    } catch (...) {
+        freeStatement(s);
+        throw;
+    }
+    freeStatement(s);
+    return names;
 }
 
 qint64 OdbcDriver::execute(const QString &sql, const Row &params) {
@@ -680,6 +721,10 @@ QString OdbcDriver::quoteIdentifier(const QString &name) const {
     case Dialect::SingleFile:
         return u'[' + n.replace(u']', QStringLiteral("]]")) + u']';
     case Dialect::Generic:
+    case Dialect::PostgreSql:
+    case Dialect::Db2:
+    case Dialect::Oracle:
+    case Dialect::Sqlite:
         break;
     }
     if (m_quote.isEmpty())

@@ -130,6 +130,40 @@ public:
 
     Dialect dialect() const override { return Dialect::SingleFile; }
 
+    DbmsInfo dbms() const override {
+        DbmsInfo i;
+        i.name = QStringLiteral("SQLite");
+        i.version = QString::fromLatin1(sqlite3_libversion());
+        i.major = majorVersionOf(i.version);
+        return i;
+    }
+
+    QStringList keywords() const override {
+        QStringList out;
+        for (int i = 0, n = sqlite3_keyword_count(); i < n; ++i) {
+            const char *w = nullptr;
+            int len = 0;
+            if (sqlite3_keyword_name(i, &w, &len) == SQLITE_OK)
+                out.append(QString::fromLatin1(w, len).toUpper());
+        }
+        return out;
+    }
+
+    // Preparing compiles the statement and names its columns; nothing runs.
+    QStringList describe(const QString &sql) override {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+            fail(m_db);
+        QStringList names;
+        if (st) {
+            for (int i = 0, n = sqlite3_column_count(st); i < n; ++i)
+                names.append(QString::fromUtf8(sqlite3_column_name(st, i)));
+            sqlite3_finalize(st);
+        }
+        return names;
+    }
+
     // Every statement of the text runs. The first one with columns is the result and streams;
     // the others run to their end. Parameters belong to the first statement.
     std::unique_ptr<Cursor> query(const QString &sql, const Row &params) override {
@@ -192,6 +226,7 @@ public:
 
 private:
     std::unique_ptr<Cursor> run(const QString &sql, const Row &params, bool keepRowSet) {
+        noteStatement(sql);
         const QByteArray text = sql.toUtf8();
         const char *p = text.constData();
         std::unique_ptr<Cursor> result;
