@@ -1,4 +1,5 @@
 #include "data/OdbcDriver.h"
+#include "data/ConnectionPool.h"
 #include "data/SqlShape.h"
 #include <charconv>
 #include <sql.h>
@@ -204,7 +205,7 @@ private:
     bool m_utf8 = false;   // text read as UTF-8 bytes (see BoundParams)
 };
 
-class OdbcDriver : public Driver {
+class OdbcDriver : public Driver, public Poolable {
 public:
     explicit OdbcDriver(const Route &route);
     ~OdbcDriver() override;
@@ -223,6 +224,31 @@ public:
     void rollback() override;
 
     void forget(OdbcCursor *c) { m_live.removeOne(c); }
+
+    // Poolable
+    bool reusable() override {
+        if (!m_live.isEmpty())
+            return false;
+        SQLULEN autocommit = SQL_AUTOCOMMIT_OFF;
+        try {
+            ODBC_DBC(m_dbc, SQLGetConnectAttrW, m_dbc, SQLINTEGER(SQL_ATTR_AUTOCOMMIT), SQLPOINTER(&autocommit),
+                     SQLINTEGER(sizeof autocommit), static_cast<SQLINTEGER *>(nullptr));
+        } catch (const DbError &) {
+            return false;
+        }
+        return autocommit == SQL_AUTOCOMMIT_ON;
+    }
+
+    bool stillSound() override {
+        SQLUINTEGER dead = SQL_CD_TRUE;
+        try {
+            ODBC_DBC(m_dbc, SQLGetConnectAttrW, m_dbc, SQLINTEGER(SQL_ATTR_CONNECTION_DEAD), SQLPOINTER(&dead),
+                     SQLINTEGER(sizeof dead), static_cast<SQLINTEGER *>(nullptr));
+        } catch (const DbError &) {
+            return false;
+        }
+        return dead == SQL_CD_FALSE;
+    }
 
 private:
     SQLHSTMT newStatement();

@@ -1,9 +1,12 @@
 #include "data/SqliteDriver.h"
+#include "data/ConnectionPool.h"
 #include "file/SingleFileDb.h"
 
+#include <QFile>
 #include <QLocale>
 #include <algorithm>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace db {
 
@@ -123,10 +126,33 @@ private:
     bool m_started = false, m_done = false, m_onRow = false;
 };
 
-class SqliteDriver : public Driver {
+// The file a path names now: a replaced or removed file gives another identity.
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool ok = false;
+    static FileIdentity of(const QString &path) {
+        FileIdentity id;
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+            id.dev = st.st_dev;
+            id.ino = st.st_ino;
+            id.ok = true;
+        }
+        return id;
+    }
+    bool operator==(const FileIdentity &o) const { return ok && o.ok && dev == o.dev && ino == o.ino; }
+};
+
+class SqliteDriver : public Driver, public Poolable {
 public:
-    explicit SqliteDriver(sqlite3 *db) : m_db(db) {}
+    SqliteDriver(sqlite3 *db, const QString &path) : m_db(db), m_path(path), m_file(FileIdentity::of(path)) {}
     ~SqliteDriver() override { sqlite3_close_v2(m_db); }
+
+    bool reusable() override {
+        return sqlite3_get_autocommit(m_db) && sqlite3_next_stmt(m_db, nullptr) == nullptr;
+    }
+    bool stillSound() override { return FileIdentity::of(m_path) == m_file; }
 
     Dialect dialect() const override { return Dialect::SingleFile; }
 
@@ -284,12 +310,14 @@ private:
     }
 
     sqlite3 *m_db;
+    QString m_path;
+    FileIdentity m_file;
 };
 
 } // namespace
 
 std::unique_ptr<Driver> openSqliteDriver(const Route &route) {
-    return std::make_unique<SqliteDriver>(sfdb::open(route.path, route.password));
+    return std::make_unique<SqliteDriver>(sfdb::open(route.path, route.password), route.path);
 }
 
 } // namespace db
