@@ -1,8 +1,11 @@
 #include "Form1.h"
+#include "ui/ProgramIcon.h"
 #include <QApplication>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    // Every window of the program carries its icon.
+    QApplication::setWindowIcon(ui::programIcon(QStringLiteral("quillmere")));
     // The program ends when its last window has closed, the main window included.
     QApplication::setQuitOnLastWindowClosed(true);
     Form1 w;
