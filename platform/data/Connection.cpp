@@ -17,7 +17,7 @@ public:
     bool next() override { return ++m_row < m_tables.size(); }
     Value value(int i) override {
         if (m_row < 0 || m_row >= m_tables.size() || i < 0 || i > 1)
-            throw DbError(QStringLiteral("No current row."));
+            throw DbError(QStringLiteral("没有当前记录。"));
         return i == 0 ? m_tables[m_row].name : m_tables[m_row].type;
     }
 
@@ -47,19 +47,19 @@ void Connection::Close() {
 
 Driver &Connection::driver() {
     if (!m_driver)
-        throw DbError(QStringLiteral("The connection is not open."));
+        throw DbError(QStringLiteral("连接尚未打开。"));
     return *m_driver;
 }
 
 Dialect Connection::dialect() const {
     if (!m_driver)
-        throw DbError(QStringLiteral("The connection is not open."));
+        throw DbError(QStringLiteral("连接尚未打开。"));
     return m_driver->dialect();
 }
 
 std::unique_ptr<Recordset> Connection::OpenSchema(int schema) {
     if (schema != adSchemaTables)
-        throw DbError(QStringLiteral("The schema %1 is not supported.").arg(schema));
+        throw DbError(QStringLiteral("不支持架构 %1。").arg(schema));
     auto rs = std::make_unique<Recordset>();
     rs->attach(std::make_unique<TableListCursor>(driver().tables()));
     return rs;
@@ -84,20 +84,16 @@ QStringList Connection::GetTableNames(bool systemTables) {
     return names;
 }
 
-bool Connection::isPlainIdentifier(const QString &name) {
-    if (name.isEmpty() || name[0].isDigit())
-        return false;
-    for (QChar c : name)
-        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
-            return false;
-    return true;
-}
+bool Connection::isPlainIdentifier(const QString &name) { return db::isPlainIdentifier(name); }
 
 QString Connection::quoteIfNeeded(const QString &name) const {
-    if (isPlainIdentifier(name))
-        return name;
     if (!m_driver)
-        throw DbError(QStringLiteral("The connection is not open."));
+        throw DbError(QStringLiteral("连接尚未打开。"));
+    return quoteName(*m_driver, name);
+}
+QString Connection::quote(const QString &name) const {
+    if (!m_driver)
+        throw DbError(QStringLiteral("连接尚未打开。"));
     return m_driver->quoteIdentifier(name);
 }
 

@@ -1,5 +1,6 @@
 #include "data/OdbcDriver.h"
 #include "data/ConnectionPool.h"
+#include "data/NumberText.h"
 #include "data/SqlShape.h"
 #include <charconv>
 #include <sql.h>
@@ -60,9 +61,9 @@ DbError diagnostics(SQLSMALLINT type, SQLHANDLE handle, const char *what, SQLRET
         }
     }
     if (records.isEmpty()) {
-        const QString why = rc == SQL_INVALID_HANDLE ? QStringLiteral("invalid handle")
-                                                     : QStringLiteral("return code %1").arg(rc);
-        return DbError(QStringLiteral("ODBC call %1 failed (%2)").arg(QLatin1String(what), why));
+        const QString why = rc == SQL_INVALID_HANDLE ? QStringLiteral("无效句柄")
+                                                     : QStringLiteral("返回码 %1").arg(rc);
+        return DbError(QStringLiteral("ODBC 调用 %1 失败（%2）").arg(QLatin1String(what), why));
     }
     QStringList lines;
     for (const auto &r : records)
@@ -85,17 +86,8 @@ SQLRETURN odbcCall(const char *what, SQLSMALLINT type, SQLHANDLE handle, Fn fn, 
 #define ODBC_DBC(h, fn, ...) odbcCall(#fn, SQL_HANDLE_DBC, h, fn, __VA_ARGS__)
 #define ODBC_STMT(h, fn, ...) odbcCall(#fn, SQL_HANDLE_STMT, h, fn, __VA_ARGS__)
 
-QString shortest(double d) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, d);
-    return QString::fromLatin1(buf, r.ptr - buf);
-}
-
-QString shortest(float f) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, f);
-    return QString::fromLatin1(buf, r.ptr - buf);
-}
+QString shortest(double d) { return numberText(d); }
+QString shortest(float f) { return numberText(f); }
 
 QString two(int v) { return QString::number(v).rightJustified(2, u'0'); }
 
@@ -212,13 +204,13 @@ public:
 
     Dialect dialect() const override { return m_dialect; }
     DbmsInfo dbms() const override { return m_dbms; }
-    QStringList keywords() const override { return m_keywords; }
     QStringList describe(const QString &sql) override;
     std::unique_ptr<Cursor> query(const QString &sql, const Row &params) override;
     qint64 execute(const QString &sql, const Row &params) override;
     QList<TableInfo> tables() override;
     QStringList primaryKey(const QString &table) override;
     QString quoteIdentifier(const QString &name) const override;
+    const QSet<QString> &keywords() const override { return m_keywords; }
     void begin() override;
     void commit() override;
     void rollback() override;
@@ -255,7 +247,7 @@ private:
     SQLHSTMT run(const QString &sql, const Row &params, BoundParams &bound);
     void freeStatement(SQLHSTMT s);
     QString currentCatalog();
-    QString infoText(SQLUSMALLINT what, qsizetype capacity = 512);
+    QString infoText(SQLUSMALLINT what);
     void endTransaction(SQLSMALLINT completion);
 
     SQLHENV m_env = SQL_NULL_HENV;
@@ -263,8 +255,8 @@ private:
     bool m_connected = false;
     Dialect m_dialect = Dialect::Generic;
     DbmsInfo m_dbms;
-    QStringList m_keywords;
     QString m_quote;
+    QSet<QString> m_keywords;
     bool m_oneActiveStatement = false;
     bool m_utf8Text = false;
     QList<OdbcCursor *> m_live;
@@ -295,8 +287,7 @@ void OdbcCursor::finish() {
 
 bool OdbcCursor::next() {
     if (m_invalid)
-        throw DbError(QStringLiteral("The connection of this result was closed before all of its "
-                                     "rows were read"));
+        throw DbError(QStringLiteral("该结果的记录尚未读完，它所属的连接已经关闭。"));
     m_onRow = false;
     if (m_drained) {
         if (m_rest.isEmpty())
@@ -319,9 +310,9 @@ bool OdbcCursor::next() {
 
 Value OdbcCursor::value(int i) {
     if (!m_onRow)
-        throw DbError(QStringLiteral("No current row"));
+        throw DbError(QStringLiteral("没有当前记录。"));
     if (i < 0 || i >= m_row.size())
-        throw DbError(QStringLiteral("Column %1 is out of range (the result has %2 columns)")
+        throw DbError(QStringLiteral("第 %1 列超出范围（结果只有 %2 列）。")
                           .arg(i)
                           .arg(m_row.size()));
     return m_row[i];
@@ -502,12 +493,14 @@ OdbcDriver::OdbcDriver(const Route &route) {
         m_dbms.major = majorVersionOf(m_dbms.version);
         m_dialect = dialectOf(m_dbms.name, route.dialect);
         m_quote = infoText(SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
-        const QString own = infoText(SQL_KEYWORDS, 32768);
-        for (const QString &w : (own + u',' + QLatin1String(SQL_ODBC_KEYWORDS)).split(u',', Qt::SkipEmptyParts)) {
-            const QString k = w.trimmed().toUpper();
-            if (!k.isEmpty() && !m_keywords.contains(k))
-                m_keywords.append(k);
-        }
+        // Reserved words: ODBC's own list, the driver's additions, and the server's where the
+        // driver's list is known to fall short.
+        for (const QString &w : QStringLiteral(SQL_ODBC_KEYWORDS).split(u',', Qt::SkipEmptyParts))
+            m_keywords.insert(w.trimmed().toUpper());
+        for (const QString &w : infoText(SQL_KEYWORDS).split(u',', Qt::SkipEmptyParts))
+            m_keywords.insert(w.trimmed().toUpper());
+        if (m_dialect == Dialect::MySql)
+            m_keywords.unite(mySqlReservedWords());
 
         SQLUSMALLINT active = 0;
         try {
@@ -547,16 +540,22 @@ OdbcDriver::~OdbcDriver() {
         SQLFreeHandle(SQL_HANDLE_ENV, m_env);
 }
 
-QString OdbcDriver::infoText(SQLUSMALLINT what, qsizetype capacity) {
-    std::vector<SQLWCHAR> buf(size_t(capacity), 0);
-    SQLSMALLINT len = 0;
-    const auto bytes = SQLSMALLINT(qMin<qsizetype>(capacity * qsizetype(sizeof(SQLWCHAR)), 32766));
-    try {
-        ODBC_DBC(m_dbc, SQLGetInfoW, m_dbc, what, SQLPOINTER(buf.data()), bytes, &len);
-    } catch (const DbError &) {
-        return {};
+QString OdbcDriver::infoText(SQLUSMALLINT what) {
+    // Most answers are short; a long one (the keyword list) is asked again with room for all of it.
+    std::vector<SQLWCHAR> buf(512, 0);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SQLSMALLINT len = 0;
+        const SQLSMALLINT bytes = SQLSMALLINT(qMin<size_t>(buf.size() * sizeof(SQLWCHAR), 32766));
+        try {
+            ODBC_DBC(m_dbc, SQLGetInfoW, m_dbc, what, SQLPOINTER(buf.data()), bytes, &len);
+        } catch (const DbError &) {
+            return {};
+        }
+        if (len < 0 || size_t(len) + sizeof(SQLWCHAR) <= size_t(bytes) || attempt == 1)
+            return fromWz(buf.data(), qsizetype(bytes / sizeof(SQLWCHAR)) - 1);
+        buf.assign(size_t(len) / sizeof(SQLWCHAR) + 1, 0);
     }
-    return fromWz(buf.data(), bytes / qsizetype(sizeof(SQLWCHAR)) - 1);
+    return {};
 }
 
 SQLHSTMT OdbcDriver::newStatement() {

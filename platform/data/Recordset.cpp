@@ -4,9 +4,9 @@
 namespace db {
 
 namespace {
-const QString kNoRow = QStringLiteral("没有当前记录：位置在第一条记录之前或最后一条记录之后。");
+const QString kNoRow = QStringLiteral("没有当前记录：当前位置在第一条记录之前或最后一条记录之后。");
 constexpr qint64 kSkipByStepping = 256;
-const QString kClosed = QStringLiteral("记录集没有打开。");
+const QString kClosed = QStringLiteral("记录集尚未打开。");
 
 // How the rows are reached.
 enum class Mode {
@@ -166,7 +166,7 @@ struct Recordset::Impl {
             if (forwardOnly) {
                 if (!cur)
                     return false;
-                throw DbError(QStringLiteral("记录集不能回到前面的记录。"));
+                throw DbError(QStringLiteral("记录集无法退回到前面的记录。"));
             }
             openAt(pos);
         }

@@ -1,5 +1,6 @@
 #include "data/SqliteDriver.h"
 #include "data/ConnectionPool.h"
+#include "data/NumberText.h"
 #include "file/SingleFileDb.h"
 
 #include <QFile>
@@ -16,9 +17,7 @@ QString errorText(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 [[noreturn]] void fail(sqlite3 *db) { throw DbError(errorText(db), {}, sqlite3_extended_errcode(db)); }
 
-QString realText(double d) {
-    return QString::number(d, 'g', QLocale::FloatingPointShortest);
-}
+QString realText(double d) { return numberText(d); }
 
 bool onlySpace(const char *p) {
     for (; *p; ++p)
@@ -44,7 +43,7 @@ bool isCanonicalInteger(const QString &s) {
 void bind(sqlite3 *db, sqlite3_stmt *st, const Row &params) {
     const int n = sqlite3_bind_parameter_count(st);
     if (n != params.size())
-        throw DbError(QStringLiteral("The statement has %1 parameters, %2 values were given.").arg(n).arg(params.size()));
+        throw DbError(QStringLiteral("语句有 %1 个参数，却给出了 %2 个值。").arg(n).arg(params.size()));
     for (int i = 0; i < n; ++i) {
         int rc;
         if (!params[i]) {
@@ -98,7 +97,7 @@ public:
 
     Value value(int i) override {
         if (!m_onRow || i < 0 || i >= m_cols)
-            throw DbError(QStringLiteral("No current row or column %1 does not exist.").arg(i));
+            throw DbError(QStringLiteral("没有当前记录，或者第 %1 列不存在。").arg(i));
         switch (sqlite3_column_type(m_st, i)) {
         case SQLITE_NULL:
             return std::nullopt;
@@ -164,17 +163,6 @@ public:
         return i;
     }
 
-    QStringList keywords() const override {
-        QStringList out;
-        for (int i = 0, n = sqlite3_keyword_count(); i < n; ++i) {
-            const char *w = nullptr;
-            int len = 0;
-            if (sqlite3_keyword_name(i, &w, &len) == SQLITE_OK)
-                out.append(QString::fromLatin1(w, len).toUpper());
-        }
-        return out;
-    }
-
     // Preparing compiles the statement and names its columns; nothing runs.
     QStringList describe(const QString &sql) override {
         const QByteArray text = sql.toUtf8();
@@ -228,6 +216,22 @@ public:
         return QLatin1Char('"') + n + QLatin1Char('"');
     }
 
+    // The engine's own keyword list (it quotes more than it reserves, which does no harm).
+    const QSet<QString> &keywords() const override {
+        static const QSet<QString> words = [] {
+            QSet<QString> out;
+            const int n = sqlite3_keyword_count();
+            for (int i = 0; i < n; ++i) {
+                const char *z = nullptr;
+                int len = 0;
+                if (sqlite3_keyword_name(i, &z, &len) == SQLITE_OK)
+                    out.insert(QString::fromLatin1(z, len).toUpper());
+            }
+            return out;
+        }();
+        return words;
+    }
+
     QStringList primaryKey(const QString &table) override {
         QList<QPair<int, QString>> keys;
         auto c = query(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)), {});
@@ -263,14 +267,14 @@ private:
                 fail(m_db);
             if (!st) {                       // only comments or spaces were left
                 if (first)
-                    throw DbError(QStringLiteral("The statement is empty."));
+                    throw DbError(QStringLiteral("语句为空。"));
                 break;
             }
             try {
                 if (first)
                     bind(m_db, st, params);
                 else if (sqlite3_bind_parameter_count(st) > 0)
-                    throw DbError(QStringLiteral("Parameters are only allowed in the first statement."));
+                    throw DbError(QStringLiteral("只有第一条语句可以带参数。"));
             } catch (...) {
                 sqlite3_finalize(st);
                 throw;
@@ -304,7 +308,7 @@ private:
             int columnCount() const override { return 0; }
             QString columnName(int) const override { return {}; }
             bool next() override { return false; }
-            Value value(int) override { throw DbError(QStringLiteral("No current row.")); }
+            Value value(int) override { throw DbError(QStringLiteral("没有当前记录。")); }
         };
         return std::make_unique<Empty>();
     }
