@@ -57,7 +57,7 @@ TEST_P(PagingTest, DialectComesFromTheDatabase) {
     EXPECT_EQ(d.dialect(), backend().dialect) << d.dbms().name.toStdString();
     EXPECT_FALSE(d.dbms().name.isEmpty());
     EXPECT_GT(d.dbms().major, 0) << d.dbms().version.toStdString();
-    const QStringList words = d.keywords();
+    const QSet<QString> &words = d.keywords();
     for (const char *w : {"SELECT", "FROM", "ORDER", "TABLE"})
         EXPECT_TRUE(words.contains(QLatin1String(w))) << w;
     EXPECT_FALSE(words.contains("NAME_OF_NO_KEYWORD"));
