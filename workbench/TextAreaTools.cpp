@@ -1,10 +1,10 @@
 #include "TextAreaTools.h"
 #include "Module1.h"
 #include "data/DbError.h"
+#include "file/FilePlacement.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <langinfo.h>
 #include <optional>
@@ -65,22 +65,9 @@ QString ReadTextFile(const QString &path) {
 
 void WriteTextFile(const QString &path, const QString &text) {
     const QByteArray bytes = systemBytesFromText(text) + QByteArrayLiteral("\r\n");
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        // A device or pipe is written as it is: it cannot be replaced by a new file.
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            throw db::DbError(QStringLiteral("无法打开文件 %1：%2").arg(shown(path), f.errorString()));
-        if (f.write(bytes) != bytes.size() || !f.flush())
-            throw db::DbError(QStringLiteral("无法写入文件 %1：%2").arg(shown(path), f.errorString()));
-        return;
-    }
-    // A link is followed, so the file it points at gets the text and the link stays.
-    QSaveFile f(info.isSymLink() && info.exists() ? info.canonicalFilePath() : path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw db::DbError(QStringLiteral("无法建立文件 %1：%2").arg(shown(path), f.errorString()));
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw db::DbError(QStringLiteral("无法写入文件 %1：%2").arg(shown(path), f.errorString()));
+    QString error;
+    if (!fileplace::writeWholeFile(path, bytes, &error))
+        throw db::DbError(error);
 }
 
 QString FolderToRemember(const QString &path) {

@@ -15,7 +15,9 @@ QByteArray systemBytesFromText(const QString &text);
 // are larger than kMaxTextFileBytes.
 QString ReadTextFile(const QString &path);
 
-// Writes text and then CR LF. An existing file is replaced only once the new content is complete.
+// Writes text and then CR LF. An existing file is replaced only once the new content is complete;
+// a link is followed and kept; a writable file in a folder that takes no new file is written in
+// place.
 void WriteTextFile(const QString &path, const QString &text);
 
 // The part of path before its first "."; the whole path when it has none.

@@ -7,6 +7,7 @@
 #include "support/FakeColorDialog.h"
 #include "support/FakeFileDialog.h"
 #include "support/FaultInjection.h"
+#include "support/SecondProcess.h"
 #include "support/SingleFileFixture.h"
 #include <QGroupBox>
 #include <QTemporaryDir>
@@ -178,6 +179,35 @@ TEST_F(FileToolsTest, CompactFailuresLeaveTheFileAsItWas) {
     EXPECT_EQ(fileBytes(file), original);
     EXPECT_EQ(folderEntries(dir.path()), QStringList{"shop.mdb"});
     EXPECT_EQ(form->Text4->text(), status);
+}
+
+TEST_F(FileToolsTest, CompactOfAFileAnotherProgramWritesIsRefusedWithTheReason) {
+    const QString file = path("shop.mdb");
+    makeSparseDatabase(file, {}, 3000, 30);
+    SecondProcess writer({"writer", file});
+    ASSERT_FALSE(writer.waitForLine("ok 1000005").isEmpty()) << writer.lines().join('\n').toStdString();
+    form2 *f = openCompact();
+    ASSERT_TRUE(f);
+    const QString status = form->Text4->text();
+    f->Text1->setText(file);
+    f->Text2->setText(QString());
+    click(f->Command3);
+    expectErrorBox();
+    EXPECT_TRUE(boxes->last().text.contains(QStringLiteral("正被其他程序使用"))) << boxes->last().text.toStdString();
+    EXPECT_TRUE(boxes->last().text.contains(file)) << boxes->last().text.toStdString();
+    EXPECT_EQ(form->Text4->text(), status);
+
+    const int lastId = writer.lines().last().mid(3).toInt();
+    ASSERT_FALSE(writer.waitForLine(QStringLiteral("ok %1").arg(lastId + 10)).isEmpty());
+    writer.closeInput();
+    EXPECT_EQ(writer.finish(), 0) << writer.lines().join('\n').toStdString();
+    int acknowledged = 0;
+    for (const QString &l : writer.lines()) {
+        EXPECT_TRUE(l.startsWith("ok ")) << l.toStdString();
+        ++acknowledged;
+    }
+    EXPECT_EQ(itemRows(file, {}).filter(":writer").size(), acknowledged);
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{"shop.mdb"});
 }
 
 TEST_F(FileToolsTest, ImportShowsTheFileAndRemembersItsFolder) {
