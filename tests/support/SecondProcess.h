@@ -1,7 +1,9 @@
 #pragma once
 // The file tests' second program (tests/helper), run as a real process: what it prints is read line
 // by line; it can be told to stop (its input closed) or be killed outright.
+#include "support/SingleFileFixture.h"
 #include <QElapsedTimer>
+#include <QSet>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -69,5 +71,24 @@ private:
     QStringList m_lines;
     bool m_started = false;
 };
+
+// The writer (helper mode "writer" on file) commits `more` rows past the last one read, then stops:
+// every commit must have succeeded, and exactly the acknowledged rows are in the file.
+inline void stopWriterAndCheckItsCommits(SecondProcess &writer, const QString &file, int more) {
+    const int lastId = writer.lines().last().mid(3).toInt();
+    ASSERT_FALSE(writer.waitForLine(QStringLiteral("ok %1").arg(lastId + more)).isEmpty())
+        << writer.lines().join('\n').toStdString();
+    writer.closeInput();
+    EXPECT_EQ(writer.finish(), 0) << writer.lines().join('\n').toStdString();
+    QSet<QString> acknowledged, written;
+    for (const QString &l : writer.lines()) {
+        EXPECT_TRUE(l.startsWith(QLatin1String("ok "))) << l.toStdString();   // no commit failed
+        acknowledged.insert(l.mid(3));
+    }
+    for (const QString &r : itemRows(file, {}))
+        if (r.endsWith(QLatin1String(":writer")))
+            written.insert(r.section(QLatin1Char(':'), 0, 0));
+    EXPECT_EQ(written, acknowledged);
+}
 
 } // namespace testing_support

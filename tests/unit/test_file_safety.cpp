@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -69,24 +68,8 @@ TEST_F(FileSafety, WriterCommittingDuringCompactionLosesNothing) {
 
     // The file is in use: refused, and the writer goes on committing into the same file.
     EXPECT_TRUE(compactError(p, {}).contains(kInUse));
-    const QString last = writer.lines().last();
-    const int lastId = last.mid(3).toInt();
-    ASSERT_FALSE(writer.waitForLine(QStringLiteral("ok %1").arg(lastId + 20)).isEmpty())
-        << writer.lines().join('\n').toStdString();
-    writer.closeInput();
-    EXPECT_EQ(writer.finish(), 0) << writer.lines().join('\n').toStdString();
-
-    QSet<QString> acknowledged;
-    for (const QString &l : writer.lines()) {
-        EXPECT_TRUE(l.startsWith("ok ")) << l.toStdString();   // no commit failed
-        acknowledged.insert(l.mid(3));
-    }
+    stopWriterAndCheckItsCommits(writer, p, 20);
     const QStringList rows = itemRows(p, {});
-    QSet<QString> written;
-    for (const QString &r : rows)
-        if (r.endsWith(":writer"))
-            written.insert(r.section(':', 0, 0));
-    EXPECT_EQ(written, acknowledged);
     EXPECT_EQ(sqlValue(p, "PRAGMA integrity_check"), "ok");
 
     // Once the writer is gone the same compaction goes through and keeps every row.

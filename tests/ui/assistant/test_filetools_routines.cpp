@@ -135,15 +135,6 @@ TEST_F(AssistantFileTools, CompactOfAFileAnotherProgramWritesFailsAndLosesNothin
     SecondProcess writer({"writer", file});
     ASSERT_FALSE(writer.waitForLine("ok 1000005").isEmpty()) << writer.lines().join('\n').toStdString();
     EXPECT_FALSE(CompactAccessDatabase(file, {}, {}));
-    const int lastId = writer.lines().last().mid(3).toInt();
-    ASSERT_FALSE(writer.waitForLine(QStringLiteral("ok %1").arg(lastId + 10)).isEmpty());
-    writer.closeInput();
-    EXPECT_EQ(writer.finish(), 0) << writer.lines().join('\n').toStdString();
-    int acknowledged = 0;
-    for (const QString &l : writer.lines()) {
-        EXPECT_TRUE(l.startsWith("ok ")) << l.toStdString();
-        ++acknowledged;
-    }
-    EXPECT_EQ(itemRows(file, {}).filter(":writer").size(), acknowledged);
+    stopWriterAndCheckItsCommits(writer, file, 10);
     expectNoLeftovers({"shop.mdb"});
 }

@@ -197,16 +197,7 @@ TEST_F(FileToolsTest, CompactOfAFileAnotherProgramWritesIsRefusedWithTheReason) 
     EXPECT_TRUE(boxes->last().text.contains(file)) << boxes->last().text.toStdString();
     EXPECT_EQ(form->Text4->text(), status);
 
-    const int lastId = writer.lines().last().mid(3).toInt();
-    ASSERT_FALSE(writer.waitForLine(QStringLiteral("ok %1").arg(lastId + 10)).isEmpty());
-    writer.closeInput();
-    EXPECT_EQ(writer.finish(), 0) << writer.lines().join('\n').toStdString();
-    int acknowledged = 0;
-    for (const QString &l : writer.lines()) {
-        EXPECT_TRUE(l.startsWith("ok ")) << l.toStdString();
-        ++acknowledged;
-    }
-    EXPECT_EQ(itemRows(file, {}).filter(":writer").size(), acknowledged);
+    stopWriterAndCheckItsCommits(writer, file, 10);
     EXPECT_EQ(folderEntries(dir.path()), QStringList{"shop.mdb"});
 }
 
