@@ -233,7 +233,7 @@ bool checkReplaceable(const QString &target, QString *error) {
     const QByteArray t = native(target);
     struct stat st {};
     if (target.isEmpty() || ::stat(t.constData(), &st) != 0)
-        return fail(error, QStringLiteral("找不到文件 %1。").arg(shown(target)));
+        return fail(error, QStringLiteral("文件 %1 不存在。").arg(shown(target)));
     if (!S_ISREG(st.st_mode))
         return fail(error, QStringLiteral("%1 不是一个普通文件。").arg(shown(target)));
     if (!userMayWrite(t, st))

@@ -30,7 +30,7 @@ constexpr qint64 kMaxHashPasses = 4;
 void initSodium() {
     static const bool ok = sodium_init() >= 0;
     if (!ok)
-        throw DbError(QStringLiteral("无法初始化密码库。"));
+        throw DbError(QStringLiteral("密码库无法初始化。"));
 }
 
 QString sqliteError(sqlite3 *db, const QString &fallback = QStringLiteral("数据库错误")) {
@@ -210,7 +210,7 @@ sqlite3 *open(const QString &path, const QString &password) {
     const QFileInfo fi(path);
     const QString shown = QDir::toNativeSeparators(path);
     if (path.isEmpty() || !fi.exists())
-        throw DbError(QStringLiteral("找不到文件 %1。").arg(shown));
+        throw DbError(QStringLiteral("文件 %1 不存在。").arg(shown));
     const QString notDb = QStringLiteral("%1 不是数据库文件。").arg(shown);
     if (!fi.isFile())
         throw DbError(notDb);
@@ -244,7 +244,7 @@ sqlite3 *open(const QString &path, const QString &password) {
     const QByteArray hash = storedHash(h.db);
     if (!hash.isEmpty()) {
         if (password.isEmpty())
-            throw DbError(QStringLiteral("该数据库设有密码，请输入密码。"));
+            throw DbError(QStringLiteral("数据库设有密码，但没有提供密码。"));
         if (!hashCostAccepted(hash))
             throw DbError(QStringLiteral("数据库 %1 的密码记录已损坏，无法验证密码。").arg(shown));
         initSodium();
@@ -272,7 +272,7 @@ void create(const QString &path, const QString &password) {
         if (crypto_pwhash_str_alg(hash.data(), pw.constData(), static_cast<unsigned long long>(pw.size()),
                                   crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
                                   crypto_pwhash_ALG_ARGON2ID13) != 0)
-            throw DbError(QStringLiteral("内存不足，无法保护数据库密码。"));
+            throw DbError(QStringLiteral("内存不足，无法保护密码。"));
         hash.truncate(qstrlen(hash.constData()));
     }
 
@@ -329,7 +329,7 @@ void compactInPlace(const QString &path, const QString &password) {
         throw DbError(QStringLiteral("没有指定要压缩的数据库文件。"));
     const QString shown = QDir::toNativeSeparators(path);
     if (!QFileInfo::exists(path))
-        throw DbError(QStringLiteral("找不到文件 %1。").arg(shown));
+        throw DbError(QStringLiteral("文件 %1 不存在。").arg(shown));
     // A link stays a link: the file it points at is compacted.
     const QString target = fileplace::resolveTarget(path);
     QString error;
