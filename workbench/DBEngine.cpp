@@ -1,5 +1,6 @@
 #include "DBEngine.h"
 #include "data/DbError.h"
+#include "data/JetDriver.h"
 #include "file/SingleFileDb.h"
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,8 @@ void DBEngine::CompactDatabase(const QString &SrcName, const QString &DstName,
                                const QString &SrcLocale) {
     if (SrcName.isEmpty())
         throw db::DbError(QStringLiteral("没有指定要压缩的数据库文件。"));
+    if (db::isJetFile(SrcName))
+        throw db::DbError(db::jetCompactRefusal());
     if (QFileInfo::exists(DstName) || QFileInfo(DstName).isSymLink())
         throw db::DbError(QStringLiteral("文件 %1 已经存在。").arg(DstName));
     try {

@@ -49,10 +49,17 @@ public:
     // Quote character(s) for identifiers: "[" "]" for single-file and SQL Server, "`" for MySQL,
     // the driver's SQL_IDENTIFIER_QUOTE_CHAR otherwise.
     virtual QString quoteIdentifier(const QString &name) const = 0;
+    // True when the database can only be read (a Jet/ACE file): every change is refused with
+    // readOnlyMessage() before anything runs.
+    virtual bool readOnly() const { return false; }
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
 };
+
+// What a refused change says on a read-only database, and a refused compaction of a Jet/ACE file.
+QString readOnlyMessage();
+QString jetCompactRefusal();
 
 // Opens the provider a route names. Throws DbError.
 std::unique_ptr<Driver> openDriver(const Route &route);
