@@ -98,6 +98,8 @@ QByteArray quoted(const QString &name) {
     return (QLatin1Char('"') + n + QLatin1Char('"')).toUtf8();
 }
 
+constexpr quint32 kMaxMemoBytes = 256u << 20;
+
 struct GFree {
     void operator()(void *p) const { g_free(p); }
 };
@@ -469,6 +471,9 @@ private:
             // The library writes a memo into a buffer of its bind size: make it large enough for
             // this value in UTF-8 so nothing is cut off.
             const quint32 len = quint32(le(p, 4)) & 0x3fffffffu;
+            // A length no memo of a sound file reaches would only make the library ask for gigabytes.
+            if (len > kMaxMemoBytes)
+                throw DbError(damaged(m_path, QStringLiteral("表 %1 的备注字段").arg(t.name)));
             mdb_set_bind_size(m_mdb, std::max<size_t>(MDB_BIND_SIZE, size_t(len) * 3 + 64));
             GText s(mdb_col_to_string(m_mdb, m_mdb->pg_buf, start, MDB_MEMO, size));
             bindText(st, i, s.get());
