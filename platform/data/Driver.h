@@ -4,6 +4,7 @@
 #include "data/ConnectionString.h"
 #include "data/DbError.h"
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QString>
 #include <memory>
@@ -52,6 +53,9 @@ public:
     // True when the database can only be read (a Jet/ACE file): every change is refused with
     // readOnlyMessage() before anything runs.
     virtual bool readOnly() const { return false; }
+    // Words the dialect reserves, upper-case: a name among them is quoted even when it is made of
+    // letters only ("select", "from", "order").
+    virtual const QSet<QString> &keywords() const = 0;
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
@@ -60,6 +64,14 @@ public:
 // What a refused change says on a read-only database, and a refused compaction of a Jet/ACE file.
 QString readOnlyMessage();
 QString jetCompactRefusal();
+// A name as every statement of both programs writes it: bare when it is a plain identifier
+// (letters, digits, underscore, not starting with a digit) and no reserved word of the driver's
+// dialect, otherwise quoted with quoteIdentifier().
+bool isPlainIdentifier(const QString &name);
+QString quoteName(const Driver &driver, const QString &name);
+
+// Words reserved by MySQL and MariaDB (union of current versions), upper-case.
+const QSet<QString> &mySqlReservedWords();
 
 // Opens the provider a route names. Throws DbError.
 std::unique_ptr<Driver> openDriver(const Route &route);

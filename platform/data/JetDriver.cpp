@@ -186,6 +186,7 @@ public:
     }
 
     QString quoteIdentifier(const QString &name) const override { return m_inner->quoteIdentifier(name); }
+    const QSet<QString> &keywords() const override { return m_inner->keywords(); }
 
     // Nothing is ever written, so a transaction has nothing to hold.
     void begin() override {}
