@@ -31,7 +31,7 @@ protected:
     // The one box shown since the last look says the file is read-only.
     void expectRefused(const char *what) {
         ASSERT_EQ(boxes.shown.size(), 1) << what;
-        EXPECT_EQ(boxes.last().text, db::readOnlyMessage()) << what;
+        EXPECT_EQ(boxes.last().text.toStdString(), db::readOnlyMessage().toStdString()) << what;
         boxes.clear();
     }
     QString path;
@@ -69,8 +69,9 @@ TEST_F(JetAssistantTest, ListsOpensScrollsAndSearches) {
     Form6->Memo1->setPlainText(QStringLiteral("select [Asset No], Cost from [Asset Items] where Cost > 3000 order by Cost desc"));
     Form6->Button1->click();
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.last().text.toStdString();
-    EXPECT_EQ(gridRows(), 2);
-    EXPECT_EQ(cell(0, 1), QStringLiteral("3425.5"));
+    EXPECT_EQ(gridRows(), 7);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("6799"));
+    EXPECT_EQ(cell(6, 1), QStringLiteral("3425.5"));
 }
 
 TEST_F(JetAssistantTest, EveryChangeIsRefusedWithTheMessage) {

@@ -2,7 +2,9 @@
 // list, pick, page to the last page, select in the SQL box; changes and compaction refused with
 // the message; the file's bytes never change and nothing appears beside it.
 #include "WorkbenchFixture.h"
+#include "data/Connection.h"
 #include "data/JetDriver.h"
+#include "data/Recordset.h"
 #include "form2.h"
 #include "support/Files.h"
 #include "support/JetFixture.h"
