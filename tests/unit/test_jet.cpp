@@ -195,7 +195,7 @@ TEST(JetFile, DamagedFilesGiveAClearError) {
         {"truncated.mdb", jet.left(8192), "select 1", "无法读取表目录"},
         {"catalogue.mdb", zeroedCatalogue, "select 1", "无法读取表目录"},
         {"datapage.accdb", zeroedDataPage, "select count(*) from [Asset Items]", "应有 65 行，只能读出 36 行"},
-        {"empty.mdb", QByteArray(), "select 1", "Not a database file"},
+        {"empty.mdb", QByteArray(), "select 1", "不是数据库文件"},
     };
     for (const Case &k : cases) {
         const QString path = tempDir() + QStringLiteral("/damaged-") + QLatin1String(k.name);
