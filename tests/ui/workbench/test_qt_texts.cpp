@@ -2,12 +2,15 @@
 // file dialog with the workbench's filters, a text box's context menu.
 #include "WorkbenchFixture.h"
 #include "support/FakeFileDialog.h"
+#include "ui/ColorDialog.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include <QAbstractButton>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -108,6 +111,25 @@ TEST_F(QtTextsTest, FileDialogIsChineseAndShowsEachPatternOnce) {
     whenShown<QFileDialog>([&](QFileDialog *d) { title = d->windowTitle(); });
     ui::QtFileDialogService().run(form.get(), request);
     EXPECT_EQ(title, QStringLiteral("打开"));
+}
+
+TEST_F(QtTextsTest, ColorDialogIsChinese) {
+    QString title;
+    QStringList texts;
+    whenShown<QColorDialog>([&](QColorDialog *d) {
+        title = d->windowTitle();
+        for (QAbstractButton *b : d->findChildren<QAbstractButton *>())
+            if (!b->text().isEmpty())
+                texts << b->text();
+        for (QLabel *l : d->findChildren<QLabel *>())
+            if (!l->text().isEmpty() && !l->text().startsWith(QLatin1Char('<')))
+                texts << l->text();
+    });
+    ui::QtColorDialogService().choose(form.get(), {});
+    EXPECT_EQ(title, QStringLiteral("选择颜色"));
+    ASSERT_GE(texts.size(), 4);
+    for (const QString &t : texts)   // "HTML" is a name, the same in Chinese
+        EXPECT_FALSE(bare(t).remove(QStringLiteral("HTML")).contains(kLatin)) << t.toStdString();
 }
 
 TEST_F(QtTextsTest, TextBoxContextMenuIsChinese) {
