@@ -88,6 +88,10 @@ void TForm6::Button1Click() {
         f->ComboBox1->clear();
         f->SpeedButton1->setEnabled(false);
         f->DBGrid1->viewport()->update();
+    } catch (const db::DbError &e) {
+        // A change refused on a read-only database says why; any other failure keeps the short text.
+        ui::showTextMessage(this, e.description() == db::readOnlyMessage() ? e.description()
+                                                                            : QStringLiteral("执行错误!"));
     } catch (const std::exception &) {
         ui::showTextMessage(this, QStringLiteral("执行错误!"));
     }

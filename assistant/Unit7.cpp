@@ -5,6 +5,7 @@
 #include "data/Dataset.h"
 #include "file/FilePlacement.h"
 #include "ui/DataSource.h"
+#include "data/JetDriver.h"
 #include "ui/ErrorBox.h"
 #include <QCloseEvent>
 #include <QFrame>
@@ -210,6 +211,11 @@ void TForm7::SpeedButton8Click() {
     const QString destPassword = MaskEdit3->text();
     const QString sourcePassword = MaskEdit3->text();
     const QString path = Edit3->text();
+    // A Jet/ACE file is only ever read: say so rather than fail without a word.
+    if (db::isJetFile(path)) {
+        ui::showTextMessage(this, db::jetCompactRefusal());
+        return;
+    }
     if (CompactAccessDatabase(path, sourcePassword, destPassword))
         ui::showTextMessage(this, Edit3->text() + QStringLiteral("压缩成功！"));
 }

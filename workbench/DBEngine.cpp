@@ -1,5 +1,6 @@
 #include "DBEngine.h"
 #include "data/DbError.h"
+#include "data/JetDriver.h"
 #include "file/SingleFileDb.h"
 #include <memory>
 
@@ -25,6 +26,8 @@ void DBEngine::CompactDatabase(const QString &SrcName, const QString &DstName,
                                const QString &SrcLocale) {
     if (SrcName.isEmpty())
         throw db::DbError(QStringLiteral("没有指定要压缩的数据库文件。"));
+    if (db::isJetFile(SrcName))
+        throw db::DbError(db::jetCompactRefusal());
     // The engine never leaves anything at DstName when it fails, and never removes what another
     // program put there meanwhile.
     sfdb::compact(SrcName, DstName, passwordFromLocale(SrcLocale));
@@ -33,6 +36,8 @@ void DBEngine::CompactDatabase(const QString &SrcName, const QString &DstName,
 void DBEngine::CompactDatabaseInPlace(const QString &Name, const QString &Locale) {
     if (Name.isEmpty())
         throw db::DbError(QStringLiteral("没有指定要压缩的数据库文件。"));
+    if (db::isJetFile(Name))
+        throw db::DbError(db::jetCompactRefusal());
     sfdb::compactInPlace(Name, passwordFromLocale(Locale));
 }
 

@@ -525,6 +525,8 @@ void Form1::Command5_Click() {
         wb::WaitCursor wait;
         db::Connection conn;
         conn.Open(st.ConnStr);
+        if (!wb::passesSelectTest(statement) && conn.driver().readOnly())
+            throw db::DbError(db::readOnlyMessage());   // before the question: nothing can run
         if (wb::passesSelectTest(statement)) {
             st.QuerySql = statement;
             st.RowsPerPage = 0;

@@ -263,7 +263,10 @@ Value Dataset::value(qint64 row, int col) {
     return i < b.size() ? b[i].value(col) : std::nullopt;
 }
 
-bool Dataset::CanModify() const { return d && d->locate != Impl::None; }
+bool Dataset::ReadOnly() const { return d && d->drv && d->drv->readOnly(); }
+
+// A read-only database (a Jet/ACE file) offers no edits at all.
+bool Dataset::CanModify() const { return d && d->locate != Impl::None && !(d->drv && d->drv->readOnly()); }
 
 void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
     if (d) {

@@ -50,6 +50,9 @@ public:
     // Quote character(s) for identifiers: "[" "]" for single-file and SQL Server, "`" for MySQL,
     // the driver's SQL_IDENTIFIER_QUOTE_CHAR otherwise.
     virtual QString quoteIdentifier(const QString &name) const = 0;
+    // True when the database can only be read (a Jet/ACE file): every change is refused with
+    // readOnlyMessage() before anything runs.
+    virtual bool readOnly() const { return false; }
     // Words the dialect reserves, upper-case: a name among them is quoted even when it is made of
     // letters only ("select", "from", "order").
     virtual const QSet<QString> &keywords() const = 0;
@@ -58,6 +61,9 @@ public:
     virtual void rollback() = 0;
 };
 
+// What a refused change says on a read-only database, and a refused compaction of a Jet/ACE file.
+QString readOnlyMessage();
+QString jetCompactRefusal();
 // A name as every statement of both programs writes it: bare when it is a plain identifier
 // (letters, digits, underscore, not starting with a digit) and no reserved word of the driver's
 // dialect, otherwise quoted with quoteIdentifier().

@@ -272,4 +272,6 @@ std::unique_ptr<Driver> openSqliteDriver(const Route &route) {
     return std::make_unique<SqliteDriver>(sfdb::open(route.path, route.password));
 }
 
+std::unique_ptr<Driver> sqliteDriverOver(sqlite3 *db) { return std::make_unique<SqliteDriver>(db); }
+
 } // namespace db

@@ -2,6 +2,7 @@
 #include "ui/ErrorBox.h"
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <climits>
 
 namespace ui {
@@ -180,10 +181,25 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     }
 }
 
+void DBGrid::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (DataSource *src = dataSource(); src && src->readOnly() && indexAt(event->pos()).isValid()) {
+        guarded([&] { src->refuseIfReadOnly(); });
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
 void DBGrid::keyPressEvent(QKeyEvent *event) {
     DataSource *src = dataSource();
     if (src && state() != QAbstractItemView::EditingState) {
         const bool ctrl = event->modifiers() & Qt::ControlModifier;
+        // Keys that would edit, insert or delete say why nothing happens on a read-only database.
+        if (src->readOnly()
+            && ((event->key() == Qt::Key_Insert && !ctrl) || (event->key() == Qt::Key_Delete && ctrl)
+                || event->key() == Qt::Key_F2 || (!ctrl && !event->text().isEmpty() && event->text()[0].isPrint()))) {
+            guarded([&] { src->refuseIfReadOnly(); });
+            return;
+        }
         if (event->key() == Qt::Key_Insert && !ctrl) {
             guarded([&] { src->insert(); });
             return;

@@ -29,6 +29,13 @@ bool DataSource::active() const { return m_dataset && m_dataset->Active(); }
 
 bool DataSource::canModify() const { return active() && m_dataset->CanModify(); }
 
+bool DataSource::readOnly() const { return active() && m_dataset->ReadOnly(); }
+
+void DataSource::refuseIfReadOnly() const {
+    if (readOnly())
+        throw db::DbError(db::readOnlyMessage());
+}
+
 qint64 DataSource::recordCount() const {
     if (!active())
         return 0;
@@ -112,6 +119,7 @@ void DataSource::moveTo(qint64 row) {
 }
 
 void DataSource::edit() {
+    refuseIfReadOnly();
     if (m_state != Browse || m_current < 0 || !canModify())
         return;
     const int n = fieldCount();
@@ -124,6 +132,7 @@ void DataSource::edit() {
 }
 
 void DataSource::insert() {
+    refuseIfReadOnly();
     if (!canModify())
         return;
     checkBrowseMode();
@@ -199,6 +208,7 @@ void DataSource::cancel() {
 }
 
 void DataSource::deleteCurrent() {
+    refuseIfReadOnly();
     if (m_state == Insert) {
         cancel();
         return;

@@ -25,6 +25,9 @@ public:
     bool editing() const { return m_state == Edit || m_state == Insert; }
     bool modified() const { return m_modified; }
     bool canModify() const;
+    // The database can only be read: edit, insert and delete are refused with a message.
+    bool readOnly() const;
+    void refuseIfReadOnly() const;         // throws DbError with the refusal
 
     qint64 recordCount() const;            // rows in the database's result
     qint64 rowCount() const;               // plus the row being inserted

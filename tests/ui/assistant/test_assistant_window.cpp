@@ -202,7 +202,7 @@ TEST_F(AssistantTest, PasswordBoxesHideWhatIsTyped) {
 TEST(ErrorBoxText, FullStopAfterCharactersAboveIt) {
     const QList<QPair<QString, QString>> cases = {
         {"no such table", "no such table."}, {"ends.", "ends."}, {"bang!", "bang!"}, {"表不存在", "表不存在."},
-        {"", ""}, {"(x)", "(x)"}, {"x)", "x)"}, {"x/", "x/."}};
+        {"", ""}, {"(x)", "(x)"}, {"x)", "x)"}, {"x/", "x/."}, {"只读。", "只读。"}, {"好！", "好！"}};
     for (const auto &c : cases)
         EXPECT_EQ(ui::errorBoxText(c.first), c.second) << c.first.toStdString();
 }
