@@ -303,6 +303,12 @@ void TForm1::resizeEvent(QResizeEvent *e) {
 }
 
 void TForm1::closeEvent(QCloseEvent *e) {
+    // A row left in edit is posted first; when the database refuses it the window stays open
+    // with what was typed.
+    if (!postPendingEdit()) {
+        e->ignore();
+        return;
+    }
     // The main window's end is the program's end, whatever else is open.
     QMainWindow::closeEvent(e);
     if (e->isAccepted())
