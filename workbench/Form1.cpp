@@ -13,6 +13,7 @@
 #include "PageView.h"
 #include "SecondaryWindow.h"
 #include "data/Connection.h"
+#include "data/SqlShape.h"
 #include "data/Recordset.h"
 #include "form2.h"
 #include "frmAbout.h"
@@ -507,6 +508,9 @@ void Form1::Command5_Click() {
         wb::WaitCursor wait;
         db::Connection conn;
         conn.Open(st.ConnStr);
+        // Several statements are refused before anything runs: the select test, the question
+        // and the pages each look at one statement only.
+        db::requireSingleStatement(statement, conn.dialect());
         if (wb::passesSelectTest(statement)) {
             st.QuerySql = statement;
             st.RowsPerPage = 0;
