@@ -56,7 +56,7 @@ struct Dataset::Impl {
     QMap<qint64, DbError> failed;
 
     int width() const { return int(names.size()) + (rowidHidden ? 1 : 0); }
-    QString q(const QString &name) const { return drv->quoteIdentifier(name); }
+    QString q(const QString &name) const { return quoteName(*drv, name); }
 
     void forget() {
         blocks.clear();
