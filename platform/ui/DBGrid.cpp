@@ -211,7 +211,15 @@ void DBGrid::syncCurrentFromSource() {
     const qint64 row = src->currentRow();
     if (row < 0 || row >= m_model->rowCount())
         return;
-    if (currentIndex().isValid() && currentIndex().row() == row && selectionModel()->isRowSelected(int(row)))
+    if (currentIndex().isValid() && currentIndex().row() == row)
+        return;   // a move of the grid's own: its selection (Ctrl, Shift) is the user's
+    selectSourceRow();
+}
+
+void DBGrid::selectSourceRow() {
+    DataSource *src = dataSource();
+    const qint64 row = src ? src->currentRow() : -1;
+    if (row < 0 || row >= m_model->rowCount())
         return;
     const int col = currentIndex().isValid() ? currentIndex().column() : 0;
     m_syncing = true;
@@ -284,7 +292,7 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
         }
         m_syncing = false;
         // A key or click goes on to select the cell it aimed at once this returns.
-        QTimer::singleShot(0, this, [this] { syncCurrentFromSource(); });
+        QTimer::singleShot(0, this, [this] { selectSourceRow(); });
     }
 }
 

@@ -60,6 +60,7 @@ protected:
 private:
     friend class GridDelegate;
     void syncCurrentFromSource();
+    void selectSourceRow();               // current cell and selection on the source's row
     void sourceReset();
     void sizeColumns();
     bool guarded(const std::function<void()> &fn);

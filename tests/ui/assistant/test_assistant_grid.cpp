@@ -264,3 +264,22 @@ TEST_F(GridTest, MySqlEditInsertDelete) {
     EXPECT_EQ(readRows(my, "select name from " + t + " order by id"), (QStringList{"b", "c"}));
     execOn(my, {"drop table " + t});
 }
+
+TEST_F(GridTest, ColumnLinesOnlyWholeRowsSelectedAndValuesFitTheirColumns) {
+    open({"create table wide (id integer primary key, amount integer, note text)",
+          "insert into wide values (1, 7, 'x')", "insert into wide values (2, 1234567, 'y')"},
+         "wide");
+    EXPECT_FALSE(grid()->showGrid());   // the cells draw the column lines themselves
+    EXPECT_EQ(grid()->selectionBehavior(), QAbstractItemView::SelectRows);
+    const QFontMetrics fm(grid()->font());
+    EXPECT_GT(grid()->columnWidth(1), fm.horizontalAdvance("1234567"));
+    // A click and a Ctrl+click select two whole rows.
+    QTest::qWait(50);
+    Form1->activateWindow();
+    QApplication::setActiveWindow(Form1);
+    const auto centre = [&](int r, int c) { return grid()->visualRect(grid()->model()->index(r, c)).center(); };
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, centre(0, 0));
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(1, 2));
+    EXPECT_EQ(grid()->selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(Form1->DataSource1->currentRow(), 1);
+}
