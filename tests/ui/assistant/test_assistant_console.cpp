@@ -1,6 +1,9 @@
 // The SQL console: statements the open way and the executed way, errors, Enter in the memo.
 #include "AssistantFixture.h"
 #include <QTest>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 
 using namespace assistant_test;
 
@@ -127,4 +130,25 @@ TEST_F(ConsoleTest, SeveralStatementsAreRefusedAsAWhole) {
     run("select * from t; insert into selections values (1)");
     EXPECT_EQ(boxes.shown.size(), 2);
     EXPECT_EQ(readRows(cs, "select count(*) from selections"), QStringList{"0"});
+}
+
+TEST_F(ConsoleTest, MessageOpensCentredOnTheScreenNotOverTheConsole) {
+    Form6->move(0, 0);
+    QRect boxFrame;
+    QString boxText;
+    ui::setMessageBoxService(nullptr);   // the real box, closed as soon as it is up
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        boxFrame = box->geometry();
+        boxText = box->text();
+        box->accept();
+    });
+    run("create table centred (x integer)");
+    ui::setMessageBoxService(&boxes);
+    ASSERT_EQ(boxText, QStringLiteral("执行create table centred (x integer)\r\n成功"));
+    const QPoint screenCentre = Form6->screen()->availableGeometry().center();
+    EXPECT_LE((boxFrame.center() - screenCentre).manhattanLength(), 2)
+        << boxFrame.center().x() << "," << boxFrame.center().y();
 }

@@ -7,6 +7,9 @@
 #include "support/FakeColorDialog.h"
 #include "support/FakeFileDialog.h"
 #include "support/FaultInjection.h"
+#include "support/Files.h"
+#include "support/Locales.h"
+#include "support/SecondProcess.h"
 #include "support/SingleFileFixture.h"
 #include <QGroupBox>
 #include <QTemporaryDir>
@@ -180,6 +183,26 @@ TEST_F(FileToolsTest, CompactFailuresLeaveTheFileAsItWas) {
     EXPECT_EQ(form->Text4->text(), status);
 }
 
+TEST_F(FileToolsTest, CompactOfAFileAnotherProgramWritesIsRefusedWithTheReason) {
+    const QString file = path("shop.mdb");
+    makeSparseDatabase(file, {}, 3000, 30);
+    SecondProcess writer({"writer", file});
+    ASSERT_FALSE(writer.waitForLine("ok 1000005").isEmpty()) << writer.lines().join('\n').toStdString();
+    form2 *f = openCompact();
+    ASSERT_TRUE(f);
+    const QString status = form->Text4->text();
+    f->Text1->setText(file);
+    f->Text2->setText(QString());
+    click(f->Command3);
+    expectErrorBox();
+    EXPECT_TRUE(boxes->last().text.contains(QStringLiteral("正被其他程序使用"))) << boxes->last().text.toStdString();
+    EXPECT_TRUE(boxes->last().text.contains(file)) << boxes->last().text.toStdString();
+    EXPECT_EQ(form->Text4->text(), status);
+
+    stopWriterAndCheckItsCommits(writer, file, 10);
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{"shop.mdb"});
+}
+
 TEST_F(FileToolsTest, ImportShowsTheFileAndRemembersItsFolder) {
     const QString file = path("笔记.txt");
     {
@@ -244,6 +267,30 @@ TEST_F(FileToolsTest, ExportWritesTheTextAndCrLf) {
     form->showopen->trigger();
     EXPECT_EQ(form->Text2->text(), QStringLiteral("数据库\r\n工具\r\n"));
     EXPECT_TRUE(boxes->shown.isEmpty());
+}
+
+TEST_F(FileToolsTest, TextInTheUsersEncoding) {
+    testing_support::ScopedCtype gbk("zh_CN.GBK", "zh_CN", "GBK");
+    ASSERT_TRUE(gbk.ok()) << gbk.message().constData();
+    const QByteArray gbkText = QByteArray::fromHex("cafdbeddbfe20d0ab9a4bedf");   // 数据库 CR LF 工具
+    writeFileBytes(path("gbk.txt"), gbkText);
+    files->accept(path("gbk.txt"));
+    form->showopen->trigger();
+    EXPECT_EQ(form->Text2->text(), QStringLiteral("数据库\r\n工具"));
+    files->accept(path("out.txt"));
+    form->showsave->trigger();
+    EXPECT_EQ(fileBytes(path("out.txt")), gbkText + "\r\n");
+    EXPECT_TRUE(boxes->shown.isEmpty());
+
+    // A file that is no text of this encoding: the error box, and nothing imported.
+    const QString label = form->Label1->text();
+    writeFileBytes(path("bad.txt"), QByteArray("\xff\xfe\x00a", 4));
+    files->accept(path("bad.txt"));
+    form->showopen->trigger();
+    expectErrorBox();
+    EXPECT_EQ(form->Text2->text(), QStringLiteral("数据库\r\n工具"));
+    EXPECT_EQ(form->Label1->text(), label);
+    EXPECT_EQ(Module1().LastFolder, FolderToRemember(path("out.txt")));
 }
 
 TEST_F(FileToolsTest, ExportFailureShowsTheErrorAndKeepsTheStatus) {
