@@ -15,6 +15,9 @@ namespace db {
 using Value = std::optional<QString>;   // nullopt is SQL NULL, distinct from empty text
 using Row = QList<Value>;
 
+// What a column holds, as far as comparing its values goes.
+enum class ColumnKind { Other, Integer, Real, Text, Binary };
+
 // A forward-only, streamed result. Rows are never materialised by the cursor.
 class Cursor {
 public:
@@ -26,6 +29,7 @@ public:
     // Value of column i of the current row in its natural text form: integers without decimals,
     // reals without needless zeros, dates as ISO text, binary as upper-case hexadecimal.
     virtual Value value(int i) = 0;
+    virtual ColumnKind columnKind(int) const { return ColumnKind::Other; }
 };
 
 struct TableInfo {
@@ -64,6 +68,32 @@ public:
 // What a refused change says on a read-only database, and a refused compaction of a Jet/ACE file.
 QString readOnlyMessage();
 QString jetCompactRefusal();
+
+// A transaction for the length of a block: rolled back when the block is left without commit(), so
+// no way out of it leaves the connection inside a transaction or out of auto-commit.
+class Transaction {
+public:
+    explicit Transaction(Driver &driver) : m_driver(driver) { driver.begin(); }
+    ~Transaction() {
+        if (!m_done) {
+            try {
+                m_driver.rollback();
+            } catch (const DbError &) {
+            }
+        }
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit() {
+        m_driver.commit();
+        m_done = true;
+    }
+
+private:
+    Driver &m_driver;
+    bool m_done = false;
+};
+
 // A name as every statement of both programs writes it: bare when it is a plain identifier
 // (letters, digits, underscore, not starting with a digit) and no reserved word of the driver's
 // dialect, otherwise quoted with quoteIdentifier().

@@ -71,6 +71,19 @@ public:
 
     int columnCount() const override { return m_cols; }
     QString columnName(int i) const override { return m_names.value(i); }
+    // By the declared type, with the engine's affinity rules.
+    ColumnKind columnKind(int i) const override {
+        const QString t = QString::fromUtf8(sqlite3_column_decltype(m_st, i)).toUpper();
+        if (t.contains(QLatin1String("INT")))
+            return ColumnKind::Integer;
+        if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+            return ColumnKind::Text;
+        if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("BINARY")) || t.contains(QLatin1String("IMAGE")))
+            return ColumnKind::Binary;
+        if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+            return ColumnKind::Real;
+        return ColumnKind::Other;
+    }
 
     bool next() override {
         if (!m_started) {
@@ -199,7 +212,17 @@ public:
     }
 
     void begin() override { execute(QStringLiteral("BEGIN"), {}); }
-    void commit() override { execute(QStringLiteral("COMMIT"), {}); }
+    void commit() override {
+        try {
+            execute(QStringLiteral("COMMIT"), {});
+        } catch (const DbError &) {
+            // A refused commit (a deferred constraint, say) leaves the transaction open: end it,
+            // so that the connection is back in auto-commit and holds no lock.
+            if (!sqlite3_get_autocommit(m_db))
+                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
     void rollback() override {
         if (!sqlite3_get_autocommit(m_db))
             execute(QStringLiteral("ROLLBACK"), {});
