@@ -114,12 +114,13 @@ TEST_F(JetWorkbenchTest, ChangesAndCompactionAreRefusedBeforeAnyQuestion) {
         EXPECT_EQ(boxes->last().title, QStringLiteral("错误提示！")) << sql;
         EXPECT_EQ(boxes->last().text, db::readOnlyMessage()) << sql;
     }
-    // A select that smuggles a change in behind it is refused as a whole.
+    // A select that smuggles a change in behind it is refused as a whole (as more than one
+    // statement, before the read-only check is reached); nothing asks a question.
     boxes->clear();
     form->Text3->setText(QStringLiteral("select 1; delete from [Asset Items]"));
     click(form->Command5);
-    ASSERT_FALSE(boxes->shown.isEmpty());
-    EXPECT_EQ(boxes->last().text, db::readOnlyMessage());
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_EQ(boxes->last().title, QStringLiteral("错误提示！"));
 
     boxes->clear();
     form->othercom->trigger();
