@@ -311,6 +311,12 @@ void TForm1::resizeEvent(QResizeEvent *e) {
 }
 
 void TForm1::closeEvent(QCloseEvent *e) {
+    // A row left in edit is posted first; when the database refuses it the window stays open
+    // with what was typed.
+    if (!postPendingEdit()) {
+        e->ignore();
+        return;
+    }
     // The main window's end is the program's end, whatever else is open.
     QMainWindow::closeEvent(e);
     if (e->isAccepted())
@@ -321,7 +327,9 @@ void TForm1::FormResize() {
     const QRect outer = frameGeometry();
     const int dw = outer.width() - width();
     const int dh = outer.height() - height();
-    DBNavigator1->move(outer.width() - 270, DBNavigator1->y());
+    // The navigator goes where the final width puts it even while this width is about to be
+    // snapped to the minimum: the handler the snap runs again may come only after a paint.
+    DBNavigator1->move(qMax(outer.width(), 721) - 270, DBNavigator1->y());
     if (outer.width() < 721)
         resize(721 - dw, height());
     if (outer.height() < 300)

@@ -1,6 +1,8 @@
 #include "Unit6.h"
 #include "Unit1.h"
+#include "data/Connection.h"
 #include "data/Dataset.h"
+#include "data/SqlShape.h"
 #include "ui/DBGrid.h"
 #include "ui/DataSource.h"
 #include "ui/ErrorBox.h"
@@ -57,6 +59,13 @@ void TForm6::Button1Click() {
     if (text.isEmpty())
         return;
     TForm1 *f = Form1;
+    // Several statements are refused as a whole before anything runs, on every kind of database.
+    try {
+        db::requireSingleStatement(text, f->ADOConnection1->dialect());
+    } catch (const db::DbError &e) {
+        ui::showTextMessage(this, e.description());
+        return;
+    }
     // A row left in edit in the grid is posted before the grid shows the query.
     if (!f->postPendingEdit())
         return;
@@ -88,6 +97,10 @@ void TForm6::Button1Click() {
         f->ComboBox1->clear();
         f->SpeedButton1->setEnabled(false);
         f->DBGrid1->viewport()->update();
+    } catch (const db::DbError &e) {
+        // A change refused on a read-only database says why; any other failure keeps the short text.
+        ui::showTextMessage(this, e.description() == db::readOnlyMessage() ? e.description()
+                                                                            : QStringLiteral("执行错误!"));
     } catch (const std::exception &) {
         ui::showTextMessage(this, QStringLiteral("执行错误!"));
     }

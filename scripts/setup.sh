@@ -5,6 +5,7 @@ PKGS=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev sqlite3 libsodium-dev
+  libmdb3 mdbtools mdbtools-dev
   unixodbc unixodbc-dev odbc-mariadb libsqliteodbc tdsodbc
   mariadb-server mariadb-client
   postgresql odbc-postgresql

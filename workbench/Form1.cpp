@@ -14,6 +14,7 @@
 #include "PageView.h"
 #include "SecondaryWindow.h"
 #include "data/Connection.h"
+#include "data/SqlShape.h"
 #include "data/Recordset.h"
 #include "form2.h"
 #include "frmAbout.h"
@@ -537,6 +538,11 @@ void Form1::Command5_Click() {
         wb::WaitCursor wait;
         db::Connection conn;
         conn.Open(st.ConnStr);
+        // Several statements are refused before anything runs: the select test, the question
+        // and the pages each look at one statement only.
+        db::requireSingleStatement(statement, conn.dialect());
+        if (!wb::passesSelectTest(statement) && conn.driver().readOnly())
+            throw db::DbError(db::readOnlyMessage());   // before the question: nothing can run
         if (wb::passesSelectTest(statement)) {
             st.QuerySql = statement;
             st.RowsPerPage = 0;

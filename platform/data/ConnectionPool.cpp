@@ -1,10 +1,28 @@
 #include "data/ConnectionPool.h"
+#include "file/FilePlacement.h"
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <condition_variable>
 #include <list>
 #include <mutex>
 #include <thread>
+#include <sys/stat.h>
+
+namespace db {
+
+FileIdentity FileIdentity::of(const QString &path) {
+    FileIdentity id;
+    struct stat st {};
+    if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        id.dev = quint64(st.st_dev);
+        id.ino = quint64(st.st_ino);
+        id.ok = true;
+    }
+    return id;
+}
+
+} // namespace db
 
 namespace db::pool {
 
@@ -31,7 +49,16 @@ QString fileOf(const QString &connectionString) {
 
 class Pool {
 public:
+    // Compaction and the file tools release a file through fileplace: the pool lets go of it too,
+    // and keeps nothing on it until they are done.
+    Pool() {
+        m_hook = fileplace::addReleaseHook([this](const QString &file) -> fileplace::Reacquire {
+            releaseFile(file);
+            return [this, file] { reacquire(file); };
+        });
+    }
     ~Pool() {
+        fileplace::removeReleaseHook(m_hook);
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
@@ -163,6 +190,7 @@ private:
     std::thread m_reaper;
     bool m_stop = false;
     int m_idleMs = 15000;
+    int m_hook = 0;
 };
 
 Pool &pool() {

@@ -7,6 +7,15 @@
 
 namespace db {
 
+// The file a path names now: a replaced or removed file gives another identity.
+struct FileIdentity {
+    quint64 dev = 0;
+    quint64 ino = 0;
+    bool ok = false;
+    static FileIdentity of(const QString &path);
+    bool operator==(const FileIdentity &o) const { return ok && o.ok && dev == o.dev && ino == o.ino; }
+};
+
 // What a provider tells the pool. Providers that are not Poolable are never kept.
 class Poolable {
 public:

@@ -43,6 +43,7 @@ struct Dataset::Impl {
     QString tableWritten;          // the base table as written in the statement, empty when none
     QString tableName;
     QStringList names;             // visible columns
+    QList<ColumnKind> kinds;       // of the visible columns
     bool rowidHidden = false;
     enum Locate { None, Key, Rowid, Values } locate = None;
     QList<int> keyCols;
@@ -50,8 +51,9 @@ struct Dataset::Impl {
     qint64 count = 0;
     QMap<qint64, QList<Row>> blocks;
     QList<qint64> recent;          // block numbers, most recent last
-    std::unique_ptr<Cursor> stream;
-    qint64 streamPos = 0;          // index of the row the stream gives next
+    // A block that could not be read: its error is given again, without asking the database at
+    // every repaint, until the dataset is refreshed.
+    QMap<qint64, DbError> failed;
 
     int width() const { return int(names.size()) + (rowidHidden ? 1 : 0); }
     QString q(const QString &name) const { return quoteName(*drv, name); }
@@ -59,7 +61,7 @@ struct Dataset::Impl {
     void forget() {
         blocks.clear();
         recent.clear();
-        stream.reset();
+        failed.clear();
     }
 
     void keep(qint64 b, QList<Row> rows) {
@@ -70,6 +72,8 @@ struct Dataset::Impl {
             blocks.remove(recent.takeFirst());
     }
 
+    // Every read runs to its end here: no statement stays open while the user looks at the rows,
+    // so no read lock keeps other programs from writing meanwhile.
     QList<Row> fetch(qint64 b) {
         const qint64 start = b * kBlockRows;
         if (materialised)
@@ -78,7 +82,6 @@ struct Dataset::Impl {
             const QString paged = pagedSql(shape, dialect, start, kBlockRows);
             if (!paged.isEmpty()) {
                 try {
-                    stream.reset();
                     auto c = drv->query(paged);
                     QList<Row> rows;
                     while (rows.size() < kBlockRows && c->next())
@@ -89,34 +92,28 @@ struct Dataset::Impl {
             }
             wrapPage = false;
         }
-        if (!stream || streamPos > start) {
-            stream.reset();
-            stream = drv->query(sql);
-            streamPos = 0;
-        }
-        while (streamPos < start) {
-            if (!stream->next()) {
-                stream.reset();
+        // The statement cannot be paged by the database: run it again up to the block.
+        auto c = drv->query(sql);
+        for (qint64 skipped = 0; skipped < start; ++skipped)
+            if (!c->next())
                 return {};
-            }
-            ++streamPos;
-        }
         QList<Row> rows;
-        while (rows.size() < kBlockRows) {
-            if (!stream->next()) {
-                stream.reset();
-                break;
-            }
-            rows.append(readRow(*stream));
-            ++streamPos;
-        }
+        while (rows.size() < kBlockRows && c->next())
+            rows.append(readRow(*c));
         return rows;
     }
 
     const QList<Row> &block(qint64 b) {
         auto it = blocks.find(b);
         if (it == blocks.end()) {
-            keep(b, fetch(b));
+            if (const auto f = failed.constFind(b); f != failed.constEnd())
+                throw *f;
+            try {
+                keep(b, fetch(b));
+            } catch (const DbError &e) {
+                failed.insert(b, e);
+                throw;
+            }
             it = blocks.find(b);
         } else {
             recent.removeAll(b);
@@ -139,7 +136,6 @@ struct Dataset::Impl {
         }
         if (shape.wrappable && dialect != Dialect::Generic) {
             try {
-                stream.reset();
                 auto c = drv->query(countSql(shape));
                 bool ok = false;
                 if (c->next())
@@ -149,7 +145,6 @@ struct Dataset::Impl {
             } catch (const DbError &) {
             }
         }
-        stream.reset();
         auto c = drv->query(sql);
         qint64 n = 0;
         while (c->next())
@@ -157,66 +152,103 @@ struct Dataset::Impl {
         count = n;
     }
 
-    // WHERE text and its parameters that single out a row with these (full-width) values.
-    QString where(const Row &r, Row *params) const {
+    // The condition on one column's value as read, typed: NULL as IS NULL; binary through the
+    // dialect's hex function (as it was read); floating point left out, since its text seldom
+    // gives back the stored value exactly. False when the column is left out.
+    bool match(QStringList &parts, Row *params, int col, const Value &v) const {
+        const QString c = q(names[col]);
+        if (!v) {
+            parts << c + QStringLiteral(" IS NULL");
+            return true;
+        }
+        switch (kinds.value(col, ColumnKind::Other)) {
+        case ColumnKind::Real:
+            return false;
+        case ColumnKind::Binary:
+            if (dialect != Dialect::SingleFile && dialect != Dialect::MySql)
+                return false;
+            parts << QStringLiteral("hex(") + c + QStringLiteral(") = ?");
+            params->append(v->toUpper());
+            return true;
+        default:
+            parts << c + QStringLiteral(" = ?");
+            params->append(v);
+            return true;
+        }
+    }
+
+    // WHERE text and its parameters that single out a row with these (full-width) values: by its
+    // key or rowid alone (keyOnly), else by them and the values as read of the columns changed,
+    // so a change another user saved meanwhile is never overwritten. A table without a key is
+    // matched on all of its values.
+    QString where(const Row &r, Row *params, const QList<int> &changed, bool keyOnly = false) const {
         QStringList parts;
-        auto add = [&](const QString &col, const Value &v) {
-            if (v) {
-                parts << col + QStringLiteral(" = ?");
-                params->append(v);
-            } else {
-                parts << col + QStringLiteral(" IS NULL");
-            }
-        };
         switch (locate) {
         case Key:
-            for (int k : keyCols)
-                add(q(names[k]), r[k]);
+            for (int k : keyCols) {
+                if (r[k]) {
+                    parts << q(names[k]) + QStringLiteral(" = ?");
+                    params->append(r[k]);
+                } else {
+                    parts << q(names[k]) + QStringLiteral(" IS NULL");
+                }
+            }
             break;
         case Rowid:
-            add(QStringLiteral("_rowid_"), r[names.size()]);
+            parts << QStringLiteral("_rowid_ = ?");
+            params->append(r[names.size()]);
             break;
         case Values:
             for (int i = 0; i < names.size(); ++i)
-                add(q(names[i]), r[i]);
+                match(parts, params, i, r[i]);
             break;
         case None:
             break;
         }
+        if (!keyOnly && locate != Values)
+            for (int c : changed)
+                if (!(locate == Key && keyCols.contains(c)))
+                    match(parts, params, c, r[c]);
+        if (parts.isEmpty())
+            parts << QStringLiteral("1 = 1");
         return parts.join(QStringLiteral(" AND "));
     }
 
-    // Runs dml only when whereSql matches exactly one row; otherwise changes nothing.
-    void guarded(const QString &whereSql, const Row &whereParams, const QString &dml, const Row &dmlParams) {
-        stream.reset();
-        drv->begin();
-        try {
-            auto c = drv->query(QStringLiteral("SELECT COUNT(*) FROM ") + tableWritten + QStringLiteral(" WHERE ") + whereSql,
-                                whereParams);
-            const qint64 n = c->next() ? c->value(0).value_or(QString()).toLongLong() : 0;
-            c.reset();
-            if (n == 0)
-                throw DbError(QStringLiteral("该记录已不是读取时的样子（可能已被他人修改或删除）。没有做任何更改。"));
-            if (n > 1)
-                throw DbError(QStringLiteral("该表没有主键，该记录与另外 %1 条记录的值完全相同，无法区分。没有做任何更改。")
-                                  .arg(n - 1));
-            const qint64 affected = drv->execute(dml, dmlParams);
-            if (affected > 1)
-                throw DbError(QStringLiteral("这次更改会影响 %1 条记录。没有做任何更改。").arg(affected));
-            drv->commit();
-        } catch (...) {
-            try {
-                drv->rollback();
-            } catch (const DbError &) {
+    qint64 countWhere(const QString &whereSql, const Row &params) {
+        auto c = drv->query(QStringLiteral("SELECT COUNT(*) FROM ") + tableWritten + QStringLiteral(" WHERE ") + whereSql,
+                            params);
+        return c->next() ? c->value(0).value_or(QString()).toLongLong() : 0;
+    }
+
+    // Runs dml (the statement before its WHERE) only when the row as read (orig, with the columns to change) is still there, once;
+    // otherwise changes nothing and says why.
+    void guarded(const Row &orig, const QList<int> &changed, const QString &dml, const Row &dmlParams,
+                 Row *whereParams, QString *whereSql) {
+        *whereSql = where(orig, whereParams, changed);
+        Transaction tx(*drv);
+        const qint64 n = countWhere(*whereSql, *whereParams);
+        if (n == 0) {
+            if (locate != Values) {
+                Row keyParams;
+                const QString keyWhere = where(orig, &keyParams, changed, true);
+                if (countWhere(keyWhere, keyParams) > 0)
+                    throw DbError(QStringLiteral("该记录在读取后已被其他用户修改，没有保存任何修改。请刷新后再改。"));
+                throw DbError(QStringLiteral("该记录在读取后已被其他用户删除或修改了关键字，没有保存任何修改。"));
             }
-            throw;
+            throw DbError(QStringLiteral("表中已找不到读取时的这条记录（可能已被其他用户修改或删除），没有保存任何修改。"));
         }
+        if (n > 1)
+            throw DbError(QStringLiteral("这个表没有主键，另有 %1 条记录与这条记录无法区分，没有保存任何修改。").arg(n - 1));
+        const qint64 affected = drv->execute(dml + QStringLiteral(" WHERE ") + *whereSql, dmlParams + *whereParams);
+        if (affected > 1)
+            throw DbError(QStringLiteral("这次修改会影响 %1 条记录，没有保存任何修改。").arg(affected));
+        tx.commit();
     }
 
     // The row as the database now has it, read where the values single it out.
     std::optional<Row> reread(const Row &r) {
         Row params;
-        const QString w = where(r, &params);
+        const QString w = where(r, &params, {}, true);
         auto c = drv->query(QStringLiteral("SELECT *") + (rowidHidden ? QStringLiteral(", _rowid_") : QString())
                                 + QStringLiteral(" FROM ") + tableWritten + QStringLiteral(" WHERE ") + w,
                             params);
@@ -263,7 +295,10 @@ Value Dataset::value(qint64 row, int col) {
     return i < b.size() ? b[i].value(col) : std::nullopt;
 }
 
-bool Dataset::CanModify() const { return d && d->locate != Impl::None; }
+bool Dataset::ReadOnly() const { return d && d->drv && d->drv->readOnly(); }
+
+// A read-only database (a Jet/ACE file) offers no edits at all.
+bool Dataset::CanModify() const { return d && d->locate != Impl::None && !(d->drv && d->drv->readOnly()); }
 
 void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
     if (d) {
@@ -304,22 +339,44 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
         }
         first = p->drv->query(sql);
     };
-    if (keys.isEmpty() && p->dialect == Dialect::SingleFile && !p->tableName.isEmpty() && isSqliteTable(*p->drv, p->tableName)) {
-        // Without a key, SQLite's rowid still singles a row out: read it as a hidden column.
-        if (const auto t = simpleTableSelect(selectSql)) {
-            try {
-                tryOpen(QStringLiteral("select *, _rowid_ from ") + t->written + t->rest);
-                p->rowidHidden = true;
-            } catch (const DbError &) {
-            }
+    // Blocks are read one by one, some time apart: without an order of its own a statement may
+    // give its rows in another order at the next read (PostgreSQL moves an updated row), so a row
+    // would show twice or not at all, and an edit would be made on what another row showed. A
+    // select over one table is therefore read in the order of its rowid or key.
+    const auto table = p->tableName.isEmpty() ? std::nullopt : simpleTableSelect(selectSql);
+    const bool ownOrder = analyseSql(selectSql, p->dialect).hasOrderBy;
+    const auto ordered = [&](const QString &sql, const QString &by) {
+        if (!table || ownOrder || by.isEmpty())
+            return sql;
+        return analyseSql(sql, p->dialect).core + QStringLiteral("\nORDER BY ") + by;
+    };
+    if (table && p->dialect == Dialect::SingleFile && isSqliteTable(*p->drv, p->tableName)) {
+        // SQLite's rowid singles a row out even without a key, and it is the table's own order:
+        // read it as a hidden column.
+        try {
+            tryOpen(ordered(QStringLiteral("select *, _rowid_ from ") + table->written + table->rest,
+                            QStringLiteral("_rowid_")));
+            p->rowidHidden = true;
+        } catch (const DbError &) {
+        }
+    }
+    if (!first && !keys.isEmpty()) {
+        QStringList by;
+        for (const QString &k : std::as_const(keys))
+            by << p->q(k);
+        try {
+            tryOpen(ordered(selectSql, by.join(QStringLiteral(", "))));
+        } catch (const DbError &) {
         }
     }
     if (!first)
         tryOpen(selectSql);
     if (first->columnCount() == 0)
         throw NoRowSetError(QStringLiteral("语句已执行，但没有返回可显示的记录。"));
-    for (int i = 0; i < first->columnCount() - (p->rowidHidden ? 1 : 0); ++i)
+    for (int i = 0; i < first->columnCount() - (p->rowidHidden ? 1 : 0); ++i) {
         p->names.append(first->columnName(i));
+        p->kinds.append(first->columnKind(i));
+    }
 
     if (!p->shape.rerunnable) {
         p->materialised = true;
@@ -331,11 +388,7 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
         while (rows.size() < kBlockRows && first->next())
             rows.append(readRow(*first));
         const bool whole = rows.size() < kBlockRows;
-        if (!p->wrapPage && !whole) {
-            p->stream = std::move(first);
-            p->streamPos = rows.size();
-        }
-        first.reset();
+        first.reset();   // the rest is read when it is asked for, by a statement of its own
         if (whole)
             p->count = rows.size();
         p->keep(0, std::move(rows));
@@ -382,21 +435,21 @@ void Dataset::updateRow(qint64 row, const Row &values) {
     QStringList sets;
     Row params;
     Row merged = orig;
+    QList<int> changed;
     for (int i = 0; i < p.names.size(); ++i) {
         if (values[i] == orig[i])
             continue;
         sets << p.q(p.names[i]) + QStringLiteral(" = ?");
         params.append(values[i]);
         merged[i] = values[i];
+        changed << i;
     }
     if (sets.isEmpty())
         return;
     Row whereParams;
-    const QString w = p.where(orig, &whereParams);
-    p.guarded(w, whereParams,
-              QStringLiteral("UPDATE ") + p.tableWritten + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
-                  + QStringLiteral(" WHERE ") + w,
-              params + whereParams);
+    QString w;
+    const QString dml = QStringLiteral("UPDATE ") + p.tableWritten + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+    p.guarded(orig, changed, dml, params, &whereParams, &w);
     std::optional<Row> now;
     try {
         now = p.reread(merged);
@@ -428,7 +481,6 @@ void Dataset::insertRow(const Row &values) {
     else
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(p.tableWritten, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    p.stream.reset();
     p.drv->execute(sql, params);
     p.forget();
     ++p.count;
@@ -446,8 +498,9 @@ void Dataset::deleteRow(qint64 row) {
     if (!cached)
         throw DbError(QStringLiteral("第 %1 行已不在表中。").arg(row));
     Row whereParams;
-    const QString w = p.where(*cached, &whereParams);
-    p.guarded(w, whereParams, QStringLiteral("DELETE FROM ") + p.tableWritten + QStringLiteral(" WHERE ") + w, whereParams);
+    QString w;
+    p.guarded(*cached, {}, QStringLiteral("DELETE FROM ") + p.tableWritten, {},
+              &whereParams, &w);
     p.forget();
     --p.count;
     emit changed();
@@ -472,6 +525,8 @@ QString QueryDataset::sqlText() const { return m_sql.join(QStringLiteral("\r\n")
 
 void QueryDataset::Open() {
     const QString sql = sqlText();
+    if (m_conn)
+        requireSingleStatement(sql, m_conn->dialect());
     const auto t = simpleTableSelect(sql);
     openSelect(sql, t ? t->written : QString());
 }
@@ -479,6 +534,7 @@ void QueryDataset::Open() {
 qint64 QueryDataset::ExecSQL() {
     if (!m_conn)
         throw DbError(QStringLiteral("数据集没有连接。"));
+    requireSingleStatement(sqlText(), m_conn->dialect());
     Close();
     return m_conn->driver().execute(sqlText());
 }

@@ -30,6 +30,7 @@ public:
     // original values; an edit that would touch no row or more than one is refused with DbError
     // and changes nothing. After success the cached row holds what the database now has.
     bool CanModify() const;                // false for a query with no single base table
+    bool ReadOnly() const;                 // the database itself can only be read (a Jet/ACE file)
     void updateRow(qint64 row, const Row &values);
     void insertRow(const Row &values);     // appended at the end of the dataset
     void deleteRow(qint64 row);

@@ -16,6 +16,9 @@ namespace db {
 using Value = std::optional<QString>;   // nullopt is SQL NULL, distinct from empty text
 using Row = QList<Value>;
 
+// What a column holds, as far as comparing its values goes.
+enum class ColumnKind { Other, Integer, Real, Text, Binary };
+
 // A forward-only, streamed result. Rows are never materialised by the cursor.
 class Cursor {
 public:
@@ -27,6 +30,7 @@ public:
     // Value of column i of the current row in its natural text form: integers without decimals,
     // reals without needless zeros, dates as ISO text, binary as upper-case hexadecimal.
     virtual Value value(int i) = 0;
+    virtual ColumnKind columnKind(int) const { return ColumnKind::Other; }
 };
 
 struct TableInfo {
@@ -69,6 +73,9 @@ public:
     // Quote character(s) for identifiers: "[" "]" for single-file and SQL Server, "`" for MySQL,
     // the driver's SQL_IDENTIFIER_QUOTE_CHAR otherwise.
     virtual QString quoteIdentifier(const QString &name) const = 0;
+    // True when the database can only be read (a Jet/ACE file): every change is refused with
+    // readOnlyMessage() before anything runs.
+    virtual bool readOnly() const { return false; }
     // Words the dialect reserves, upper-case: a name among them is quoted even when it is made of
     // letters only ("select", "from", "order").
     virtual const QSet<QString> &keywords() const = 0;
@@ -88,6 +95,35 @@ protected:
 
 private:
     StatementHook m_hook;
+};
+
+// What a refused change says on a read-only database, and a refused compaction of a Jet/ACE file.
+QString readOnlyMessage();
+QString jetCompactRefusal();
+
+// A transaction for the length of a block: rolled back when the block is left without commit(), so
+// no way out of it leaves the connection inside a transaction or out of auto-commit.
+class Transaction {
+public:
+    explicit Transaction(Driver &driver) : m_driver(driver) { driver.begin(); }
+    ~Transaction() {
+        if (!m_done) {
+            try {
+                m_driver.rollback();
+            } catch (const DbError &) {
+            }
+        }
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit() {
+        m_driver.commit();
+        m_done = true;
+    }
+
+private:
+    Driver &m_driver;
+    bool m_done = false;
 };
 
 // A name as every statement of both programs writes it: bare when it is a plain identifier

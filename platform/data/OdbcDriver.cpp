@@ -170,6 +170,21 @@ public:
     }
     bool next() override;
     Value value(int i) override;
+    ColumnKind columnKind(int i) const override {
+        switch (i >= 0 && i < m_columns.size() ? m_columns[i].type : SQL_UNKNOWN_TYPE) {
+        case SQL_TINYINT: case SQL_SMALLINT: case SQL_INTEGER: case SQL_BIGINT: case SQL_BIT:
+            return ColumnKind::Integer;
+        case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE:
+            return ColumnKind::Real;
+        case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR: case SQL_WCHAR: case SQL_WVARCHAR:
+        case SQL_WLONGVARCHAR:
+            return ColumnKind::Text;
+        case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY:
+            return ColumnKind::Binary;
+        default:
+            return ColumnKind::Other;
+        }
+    }
 
     bool isStreaming() const { return m_stmt != SQL_NULL_HSTMT; }
     // Reads the rest of the result into memory and frees the statement, so that the connection
@@ -762,10 +777,38 @@ void OdbcDriver::begin() {
              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQLINTEGER(0));
 }
 
+namespace {
+// Puts the connection back into auto-commit on every way out of ending a transaction. When the
+// commit or rollback itself failed, the transaction is rolled back first: switching auto-commit on
+// would otherwise commit whatever it still holds.
+class AutoCommitGuard {
+public:
+    explicit AutoCommitGuard(SQLHDBC dbc) : m_dbc(dbc) {}
+    ~AutoCommitGuard() {
+        if (!m_ended)
+            SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+        if (!m_restored)
+            SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    }
+    AutoCommitGuard(const AutoCommitGuard &) = delete;
+    AutoCommitGuard &operator=(const AutoCommitGuard &) = delete;
+    void ended() { m_ended = true; }
+    void restored() { m_restored = true; }
+
+private:
+    SQLHDBC m_dbc;
+    bool m_ended = false;
+    bool m_restored = false;
+};
+} // namespace
+
 void OdbcDriver::endTransaction(SQLSMALLINT completion) {
+    AutoCommitGuard guard(m_dbc);
     ODBC_DBC(m_dbc, SQLEndTran, SQLSMALLINT(SQL_HANDLE_DBC), SQLHANDLE(m_dbc), completion);
+    guard.ended();
     ODBC_DBC(m_dbc, SQLSetConnectAttrW, m_dbc, SQLINTEGER(SQL_ATTR_AUTOCOMMIT),
              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQLINTEGER(0));
+    guard.restored();
 }
 
 void OdbcDriver::commit() { endTransaction(SQL_COMMIT); }

@@ -26,6 +26,17 @@ SqlShape analyseSql(const QString &sql, Dialect dialect) {
     QString prevWord;
     int prevWordPos = -1;
     const bool backslashEscapes = dialect == Dialect::MySql;
+    int body = 0;              // BEGIN ... END depth of a CREATE TRIGGER / PROCEDURE body
+    bool pendingEnd = false;   // an END whose next word tells whether it closes a body level
+    const auto settleEnd = [&](const QString &nextWord) {
+        if (!pendingEnd)
+            return;
+        pendingEnd = false;
+        // END IF / LOOP / WHILE / REPEAT close what was never counted.
+        if (nextWord != QLatin1String("if") && nextWord != QLatin1String("loop")
+            && nextWord != QLatin1String("while") && nextWord != QLatin1String("repeat"))
+            --body;
+    };
 
     int i = 0;
     while (i < n) {
@@ -47,19 +58,23 @@ SqlShape analyseSql(const QString &sql, Dialect dialect) {
         if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
             const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
             i = end < 0 ? n : end + 2;
-            if (end < 0)
+            if (end < 0) {
                 unbalanced = true;
+                s.unfinishedComment = true;
+            }
             continue;
+        }
+        const int start = i;
+        if (!isWordChar(c))
+            settleEnd(QString());
+        if (c == QLatin1Char(';')) {
+            if (depth == 0 && body <= 0)
+                afterSemicolon = true;
+            ++i;
+            continue;   // a semicolon is not part of the core; one alone is no statement
         }
         if (afterSemicolon)
             multi = true;
-        const int start = i;
-        if (c == QLatin1Char(';')) {
-            if (depth == 0)
-                afterSemicolon = true;
-            ++i;
-            continue;   // a semicolon is not part of the core
-        }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
             ++i;
@@ -108,6 +123,13 @@ SqlShape analyseSql(const QString &sql, Dialect dialect) {
             const QString word = sql.mid(start, i - start).toLower();
             if (s.firstWord.isEmpty())
                 s.firstWord = word;
+            settleEnd(word);
+            if (depth == 0 && s.firstWord == QLatin1String("create")) {
+                if (word == QLatin1String("begin") || (body > 0 && word == QLatin1String("case")))
+                    ++body;
+                else if (body > 0 && word == QLatin1String("end"))
+                    pendingEnd = true;
+            }
             if (depth == 0) {
                 if (word == QLatin1String("by") && prevWord == QLatin1String("order"))
                     orderPos = prevWordPos;
@@ -132,7 +154,9 @@ SqlShape analyseSql(const QString &sql, Dialect dialect) {
         prevWord.clear();
     }
 
+    settleEnd(QString());
     s.core = sql.left(lastEnd);
+    s.multipleStatements = multi;
     s.singleStatement = !multi && !unbalanced && depth == 0;
     static const char *const readOnly[] = {"select", "with", "values", "show", "pragma", "explain",
                                            "describe", "desc", "table"};
@@ -197,6 +221,14 @@ QString pageClause(const QString &core, bool hasOrder, Dialect dialect, qint64 o
 } // namespace
 
 QString rowNumberColumn() { return QStringLiteral("QM_ROW_NO"); }
+
+void requireSingleStatement(const QString &sql, Dialect dialect) {
+    const SqlShape s = analyseSql(sql, dialect);
+    if (s.multipleStatements)
+        throw DbError(QStringLiteral("一次只能执行一条SQL语句：这段文字含有多条语句（以“;”分开），其中任何一条都没有执行。"));
+    if (s.unfinishedComment)
+        throw DbError(QStringLiteral("SQL语句中的注释“/*”没有结束（缺少“*/”），语句没有执行。"));
+}
 
 QString countSql(const SqlShape &shape) {
     return QStringLiteral("select count(*) from (\n") + shape.countCore + QStringLiteral("\n) q_count");

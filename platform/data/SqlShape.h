@@ -3,6 +3,7 @@
 // the database (select count(*) from (...), LIMIT/OFFSET) or must be done by streaming the rows.
 // It never parses SQL fully; anything it is unsure of is reported as not wrappable.
 #include "data/ConnectionString.h"
+#include "data/DbError.h"
 #include <QString>
 #include <optional>
 
@@ -11,6 +12,11 @@ namespace db {
 struct SqlShape {
     QString firstWord;        // lower-case first keyword ("select", "insert", ...)
     bool singleStatement = false;
+    // More than one statement: something other than spaces and comments after a ";" that ends a
+    // statement (one inside a string, a quoted name, brackets, a comment or the BEGIN ... END
+    // body of a CREATE TRIGGER or PROCEDURE ends nothing).
+    bool multipleStatements = false;
+    bool unfinishedComment = false;   // a "/*" that never closes
     // One select (or WITH ... select) whose rows can be counted in a subquery and paged by
     // appending the dialect's clause: no LIMIT/OFFSET/FETCH/FOR/INTO of its own at the top level.
     bool wrappable = false;
@@ -25,6 +31,10 @@ struct SqlShape {
 };
 
 SqlShape analyseSql(const QString &sql, Dialect dialect);
+
+// Both programs ask this before they run a text the user typed: a text of several statements (or
+// one whose comment never ends) is refused as a whole, with DbError, before anything runs.
+void requireSingleStatement(const QString &sql, Dialect dialect);
 
 // Text of a page query: rows from offset, at most limit rows (limit < 0: to the end). Empty when
 // the dialect cannot page this statement. serverMajor is the database's major version (0: unknown,

@@ -3,11 +3,9 @@
 #include "data/NumberText.h"
 #include "file/SingleFileDb.h"
 
-#include <QFile>
 #include <QLocale>
 #include <algorithm>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 namespace db {
 
@@ -74,6 +72,19 @@ public:
 
     int columnCount() const override { return m_cols; }
     QString columnName(int i) const override { return m_names.value(i); }
+    // By the declared type, with the engine's affinity rules.
+    ColumnKind columnKind(int i) const override {
+        const QString t = QString::fromUtf8(sqlite3_column_decltype(m_st, i)).toUpper();
+        if (t.contains(QLatin1String("INT")))
+            return ColumnKind::Integer;
+        if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+            return ColumnKind::Text;
+        if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("BINARY")) || t.contains(QLatin1String("IMAGE")))
+            return ColumnKind::Binary;
+        if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+            return ColumnKind::Real;
+        return ColumnKind::Other;
+    }
 
     bool next() override {
         if (!m_started) {
@@ -123,24 +134,6 @@ private:
     int m_cols = 0;
     QStringList m_names;
     bool m_started = false, m_done = false, m_onRow = false;
-};
-
-// The file a path names now: a replaced or removed file gives another identity.
-struct FileIdentity {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    bool ok = false;
-    static FileIdentity of(const QString &path) {
-        FileIdentity id;
-        struct stat st {};
-        if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-            id.dev = st.st_dev;
-            id.ino = st.st_ino;
-            id.ok = true;
-        }
-        return id;
-    }
-    bool operator==(const FileIdentity &o) const { return ok && o.ok && dev == o.dev && ino == o.ino; }
 };
 
 class SqliteDriver : public Driver, public Poolable {
@@ -248,7 +241,17 @@ public:
     }
 
     void begin() override { execute(QStringLiteral("BEGIN"), {}); }
-    void commit() override { execute(QStringLiteral("COMMIT"), {}); }
+    void commit() override {
+        try {
+            execute(QStringLiteral("COMMIT"), {});
+        } catch (const DbError &) {
+            // A refused commit (a deferred constraint, say) leaves the transaction open: end it,
+            // so that the connection is back in auto-commit and holds no lock.
+            if (!sqlite3_get_autocommit(m_db))
+                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
     void rollback() override {
         if (!sqlite3_get_autocommit(m_db))
             execute(QStringLiteral("ROLLBACK"), {});
@@ -323,5 +326,7 @@ private:
 std::unique_ptr<Driver> openSqliteDriver(const Route &route) {
     return std::make_unique<SqliteDriver>(sfdb::open(route.path, route.password), route.path);
 }
+
+std::unique_ptr<Driver> sqliteDriverOver(sqlite3 *db) { return std::make_unique<SqliteDriver>(db, QString()); }
 
 } // namespace db

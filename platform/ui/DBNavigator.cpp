@@ -62,6 +62,7 @@ void DBNavigator::BtnClick(Button b) {
         case nbLast: m_src->last(); break;
         case nbInsert: m_src->insert(); break;
         case nbDelete:
+            m_src->refuseIfReadOnly();   // before asking
             if (confirmDeleteRecord(window()))
                 m_src->deleteCurrent();
             break;
@@ -82,7 +83,8 @@ void DBNavigator::updateButtons() {
     const bool editing = active && m_src->editing();
     const qint64 row = active ? m_src->currentRow() : -1;
     const qint64 n = active ? m_src->rowCount() : 0;
-    const bool canModify = active && m_src->canModify();
+    // On a read-only database the edit buttons stay usable so that a click says why nothing changes.
+    const bool canModify = active && (m_src->canModify() || m_src->readOnly());
     const bool bof = row <= 0;
     const bool eof = row < 0 || row >= n - 1;
     m_buttons[nbFirst]->setEnabled(active && !bof);

@@ -29,6 +29,13 @@ bool DataSource::active() const { return m_dataset && m_dataset->Active(); }
 
 bool DataSource::canModify() const { return active() && m_dataset->CanModify(); }
 
+bool DataSource::readOnly() const { return active() && m_dataset->ReadOnly(); }
+
+void DataSource::refuseIfReadOnly() const {
+    if (readOnly())
+        throw db::DbError(db::readOnlyMessage());
+}
+
 qint64 DataSource::recordCount() const {
     if (!active())
         return 0;
@@ -45,14 +52,24 @@ int DataSource::fieldCount() const { return active() ? m_dataset->FieldCount() :
 
 QString DataSource::fieldName(int col) const { return active() ? m_dataset->FieldName(col) : QString(); }
 
-db::Value DataSource::value(qint64 row, int col) const {
+db::Value DataSource::value(qint64 row, int col, bool *failed) const {
+    if (failed)
+        *failed = false;
     if (editing() && row == m_editRow)
         return col >= 0 && col < m_buffer.size() ? m_buffer.at(col) : db::Value();
+    if (m_state == Insert && row > m_editRow)
+        --row;   // the rows below the new one are shown one place further down
     if (!active() || row < 0 || row >= recordCount())
         return {};
     try {
         return m_dataset->value(row, col);
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        if (failed)
+            *failed = true;
+        if (!m_fetchFailureReported) {
+            m_fetchFailureReported = true;
+            emit const_cast<DataSource *>(this)->fetchFailed(e.description());
+        }
         return {};
     }
 }
@@ -65,6 +82,7 @@ void DataSource::datasetChanged() {
     m_buffer.clear();
     m_modified = false;
     m_editRow = -1;
+    m_fetchFailureReported = false;
     m_state = active() ? Browse : Inactive;
     const qint64 n = recordCount();
     m_current = n > 0 ? 0 : -1;
@@ -102,7 +120,12 @@ void DataSource::moveTo(qint64 row) {
         return;
     if (row == m_current)
         return;
+    // Rows below a new row are shown one place down; once it is posted (the dataset adds it after
+    // its last row) or dropped, they are back in their own place.
+    const bool shifted = m_state == Insert && row > m_editRow;
     checkBrowseMode();
+    if (shifted)
+        --row;
     const qint64 n = rowCount();
     if (n == 0) {
         setCurrent(-1);
@@ -112,6 +135,7 @@ void DataSource::moveTo(qint64 row) {
 }
 
 void DataSource::edit() {
+    refuseIfReadOnly();
     if (m_state != Browse || m_current < 0 || !canModify())
         return;
     const int n = fieldCount();
@@ -124,15 +148,29 @@ void DataSource::edit() {
 }
 
 void DataSource::insert() {
+    refuseIfReadOnly();
     if (!canModify())
         return;
     checkBrowseMode();
+    startInsert(m_current < 0 ? 0 : m_current);
+}
+
+void DataSource::append() {
+    if (!canModify())
+        return;
+    checkBrowseMode();
+    startInsert(recordCount());
+}
+
+void DataSource::startInsert(qint64 at) {
     m_beforeInsert = m_current;
     m_buffer = db::Row(fieldCount(), db::Value());
-    m_editRow = recordCount();
+    m_editRow = qBound<qint64>(0, at, recordCount());
     m_modified = false;
     setState(Insert);
+    emit rowInserted(m_editRow);
     emit rowCountChanged();
+    m_current = -2;   // the same index is another row now
     setCurrent(m_editRow);
 }
 
@@ -149,6 +187,9 @@ void DataSource::setField(int col, const db::Value &value) {
 }
 
 void DataSource::post() {
+    if (!editing())
+        return;
+    emit updateRecord();
     if (!editing())
         return;
     if (!m_modified) {
@@ -169,10 +210,13 @@ void DataSource::post() {
     m_editRow = -1;
     setState(Browse);
     if (wasInsert) {
-        // The dataset may hold a different number of rows now (an insert elsewhere, say).
+        // The dataset adds the row after its last one (and may hold other new rows now): the
+        // new row is the current one there.
         emit reset();
-        clampCurrent();
-        emit currentChanged(m_current);
+        m_current = -2;
+        const qint64 n = rowCount();
+        setCurrent(n == 0 ? -1 : n - 1);
+        return;
     }
     emit rowChanged(row);
 }
@@ -183,13 +227,17 @@ void DataSource::cancel() {
         m_buffer.clear();
         m_modified = false;
         m_editRow = -1;
+        emit editCancelled();
         setState(Browse);
         emit rowChanged(row);
     } else if (m_state == Insert) {
+        const qint64 row = m_editRow;
         m_buffer.clear();
         m_modified = false;
         m_editRow = -1;
+        emit editCancelled();
         setState(Browse);
+        emit rowRemoved(row);
         emit rowCountChanged();
         const qint64 back = m_beforeInsert;
         m_current = -2;   // force the signal
@@ -199,6 +247,7 @@ void DataSource::cancel() {
 }
 
 void DataSource::deleteCurrent() {
+    refuseIfReadOnly();
     if (m_state == Insert) {
         cancel();
         return;
@@ -230,6 +279,9 @@ void DataSource::refresh() {
 }
 
 void DataSource::checkBrowseMode() {
+    if (!editing())
+        return;
+    emit updateRecord();
     if (!editing())
         return;
     if (m_modified)

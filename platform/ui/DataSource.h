@@ -25,6 +25,9 @@ public:
     bool editing() const { return m_state == Edit || m_state == Insert; }
     bool modified() const { return m_modified; }
     bool canModify() const;
+    // The database can only be read: edit, insert and delete are refused with a message.
+    bool readOnly() const;
+    void refuseIfReadOnly() const;         // throws DbError with the refusal
 
     qint64 recordCount() const;            // rows in the database's result
     qint64 rowCount() const;               // plus the row being inserted
@@ -32,7 +35,9 @@ public:
     QString fieldName(int col) const;
     // What a widget shows: the edit buffer for the row in edit, else the dataset's value
     // (nullopt for NULL, and for a value the dataset could not fetch).
-    db::Value value(qint64 row, int col) const;
+    // A value the dataset could not fetch sets *failed (when given); the first such failure after
+    // each reset is reported through fetchFailed.
+    db::Value value(qint64 row, int col, bool *failed = nullptr) const;
 
     qint64 currentRow() const { return m_current; }   // -1 when there is none
     qint64 editRow() const { return editing() ? m_editRow : -1; }
@@ -46,7 +51,8 @@ public:
     void last() { moveTo(rowCount() - 1); }
 
     void edit();                           // the current row into edit
-    void insert();                         // a new empty row appended and made current
+    void insert();                         // a new empty row before the current one, made current
+    void append();                         // a new empty row after the last one, made current
     void setField(int col, const db::Value &value);   // puts the current row into edit
     void post();                           // throws DbError; the row stays in edit then
     void cancel();
@@ -56,7 +62,13 @@ public:
 
 signals:
     void reset();                          // other dataset, opened, closed, refreshed, rows gone
-    void rowCountChanged();                // the appended row came or went
+    void rowInserted(qint64 row);          // the new row came at this place (before rowCountChanged)
+    void rowRemoved(qint64 row);           // the new row at this place went (before rowCountChanged)
+    void rowCountChanged();                // the new row came or went
+    // Asked before the row in edit is posted: a widget with an open editor hands its text over.
+    void updateRecord();
+    void editCancelled();                  // what was typed is gone: open editors drop theirs
+    void fetchFailed(const QString &message);   // rows could not be read (the database's text)
     void rowChanged(qint64 row);
     void currentChanged(qint64 row);
     void stateChanged();
@@ -66,6 +78,7 @@ private:
     void setState(State s);
     void setCurrent(qint64 row);
     void clampCurrent();
+    void startInsert(qint64 at);
 
     QPointer<db::Dataset> m_dataset;
     QMetaObject::Connection m_conn;
@@ -76,6 +89,7 @@ private:
     db::Row m_buffer;
     bool m_modified = false;
     bool m_busy = false;                   // our own calls into the dataset
+    mutable bool m_fetchFailureReported = false;
 };
 
 // The question asked before a row is deleted; true when the user agrees.

@@ -14,7 +14,9 @@ void setApplicationTitle(const QString &title) { titleStore() = title; }
 QString applicationTitle() { return titleStore(); }
 
 QString errorBoxText(const QString &text) {
-    if (!text.isEmpty() && text.back() > QChar('.'))
+    // A sentence already closed by a full-width stop gets no second one.
+    static const QString closed = QStringLiteral("。！？");
+    if (!text.isEmpty() && text.back() > QChar('.') && !closed.contains(text.back()))
         return text + QChar('.');
     return text;
 }

@@ -66,33 +66,46 @@ TEST_P(PoolTest, AClosedConnectionServesTheNextOpenOfTheSameString) {
     EXPECT_EQ(db::pool::idleCount(), 0);
 }
 
+// Compaction in place refuses a file this process still has open, so an idle pooled connection
+// must let go of it first; afterwards the pool never hands out a handle on the old file.
 TEST_P(PoolTest, PooledConnectionReleasedBeforeTheFileIsCompacted) {
     if (!backend().singleFile)
         GTEST_SKIP() << "only a single-file database is held as a file";
     makeNumbered("t", 5);
+    exec("DELETE FROM t WHERE ID > 3");
     const QString path = filePath();
+    db::Driver *pooled = &conn.driver();
     conn.Close();
     ASSERT_EQ(db::pool::idleCount(), 1);
     EXPECT_GT(openDescriptors(path), 0);
 
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    db::pool::releaseFile(canonical);
-    EXPECT_EQ(openDescriptors(path), 0);
+    sfdb::compactInPlace(path, backend().password);
     EXPECT_EQ(db::pool::idleCount(), 0);
-    // While released nothing is kept on the file; a compaction replaces it meanwhile.
-    conn.Open(fresh.connectionString);
-    conn.Close();
-    EXPECT_EQ(openDescriptors(path), 0);
-    const QString copy = path + ".compact";
-    sfdb::compact(path, copy, backend().password);
-    ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(QFile::rename(copy, path));
-    db::pool::reacquire(canonical);
 
+    // The compacted file, read by a connection of its own.
+    {
+        db::Connection second;
+        second.Open(fresh.connectionString);
+        EXPECT_NE(&second.driver(), pooled);
+        db::Recordset rs;
+        rs.Open("select count(*) from t", second);
+        EXPECT_EQ(rs.text(0), "3");
+        rs.Close();
+        // What it writes is in the file a third connection opens, not in an unlinked old one.
+        second.driver().execute("INSERT INTO t (ID, NAME) VALUES (10, 'after')");
+    }
+    EXPECT_EQ(openDescriptors(path), 1);   // the second connection, pooled again
     conn.Open(fresh.connectionString);
     db::Recordset rs;
     rs.Open("select count(*) from t", conn);
-    EXPECT_EQ(rs.text(0), "5");
+    EXPECT_EQ(rs.text(0), "4");
+    rs.Close();
+    conn.Close();
+
+    // Pooled again, and released again for the next compaction.
+    ASSERT_EQ(db::pool::idleCount(), 1);
+    sfdb::compactInPlace(path, backend().password);
+    EXPECT_EQ(openDescriptors(path), 0);
 }
 
 // A file replaced by another program behind an idle connection is opened anew, not read through

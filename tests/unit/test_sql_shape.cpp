@@ -43,6 +43,47 @@ TEST(SqlShape, DecidesWhatCanBeWrapped) {
     EXPECT_TRUE(db::analyseSql(R"(select * from t where a = 'it\'s' order by 1)", db::Dialect::MySql).wrappable);
 }
 
+TEST(SqlShape, TellsMoreThanOneStatement) {
+    struct Case {
+        const char *sql;
+        db::Dialect dialect;
+        bool multiple;
+        bool unfinishedComment;
+    };
+    using D = db::Dialect;
+    const Case cases[] = {
+        {"select * from users; delete from victim", D::SingleFile, true, false},
+        {"update users set Name='P1' where ID=1; update nope set x=1", D::MySql, true, false},
+        {"select * from t;", D::SingleFile, false, false},
+        {"select * from t ;  -- done\n  /* and done */ ;", D::SingleFile, false, false},
+        {"select 'a;b', \"c;d\", [e;f], `g;h` from t", D::SingleFile, false, false},
+        {"select 'it\\'s; x' from t", D::MySql, false, false},          // backslash escape
+        {"select 'it''s; x' from t", D::SingleFile, false, false},        // doubled quote
+        {"select 1 -- ; delete from t\n", D::SingleFile, false, false},
+        {"select 1 # ; delete from t\n", D::MySql, false, false},
+        {"select 1 /* ; delete from t */", D::SingleFile, false, false},
+        {"select * from t /* never closed; delete from t", D::SingleFile, false, true},
+        {"select * from t; /* never closed", D::SingleFile, false, true},
+        {"create trigger tr after insert on t begin insert into u values (1); "
+         "update u set a = case when a > 1 then 2 else 3 end; end", D::SingleFile, false, false},
+        {"create trigger tr after insert on t begin insert into u values (1); end; delete from t",
+         D::SingleFile, true, false},
+        {"create procedure p() begin if 1 then select 1; end if; select 2; end", D::MySql, false, false},
+        {";;", D::SingleFile, false, false},
+        {"", D::SingleFile, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const db::SqlShape s = db::analyseSql(QString::fromUtf8(c.sql), c.dialect);
+        EXPECT_EQ(s.multipleStatements, c.multiple);
+        EXPECT_EQ(s.unfinishedComment, c.unfinishedComment);
+        if (c.multiple || c.unfinishedComment)
+            EXPECT_THROW(db::requireSingleStatement(QString::fromUtf8(c.sql), c.dialect), db::DbError);
+        else
+            EXPECT_NO_THROW(db::requireSingleStatement(QString::fromUtf8(c.sql), c.dialect));
+    }
+}
+
 TEST(SqlShape, PagingClausePerDialect) {
     const db::SqlShape ordered = db::analyseSql("select * from t order by 1", db::Dialect::Generic);
     const db::SqlShape unordered = db::analyseSql("select * from t", db::Dialect::Generic);

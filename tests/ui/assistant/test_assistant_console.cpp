@@ -122,6 +122,16 @@ TEST_F(ConsoleTest, MySqlBothWays) {
     execOn(srv.connectionString(), {"drop table " + t});
 }
 
+TEST_F(ConsoleTest, SeveralStatementsAreRefusedAsAWhole) {
+    run("update t set v = 'P1' where id = 1; update nope set x = 1");
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("多条语句"))) << boxes.last().text.toStdString();
+    EXPECT_EQ(readRows(cs, "select v from t where id = 1"), QStringList{"a"});
+    run("select * from t; insert into selections values (1)");
+    EXPECT_EQ(boxes.shown.size(), 2);
+    EXPECT_EQ(readRows(cs, "select count(*) from selections"), QStringList{"0"});
+}
+
 TEST_F(ConsoleTest, MessageOpensCentredOnTheScreenNotOverTheConsole) {
     Form6->move(0, 0);
     QRect boxFrame;

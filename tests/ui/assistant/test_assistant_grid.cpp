@@ -93,14 +93,17 @@ TEST_F(GridTest, RefusedValueKeepsTheRowInEdit) {
     EXPECT_EQ(rows("select name from people where id = 1"), QStringList{"ann"});
 }
 
-TEST_F(GridTest, InsertAppendsAndEmptyAppendedRowIsDropped) {
+TEST_F(GridTest, InsertAddsBeforeTheCurrentRowAndEmptyNewRowIsDropped) {
     open(kPeople, "people");
     navigate(Nav::nbInsert);
     EXPECT_EQ(gridRows(), 4);
-    EXPECT_EQ(grid()->currentIndex().row(), 3);
-    // Left untouched, it goes away.
-    grid()->setCurrentIndex(grid()->model()->index(0, 0));
+    EXPECT_EQ(grid()->currentIndex().row(), 0);
+    EXPECT_EQ(cell(1, 1), QStringLiteral("ann"));
+    // Left untouched, it goes away; the row clicked (bob, shown one place down) is current.
+    grid()->setCurrentIndex(grid()->model()->index(2, 0));
     EXPECT_EQ(gridRows(), 3);
+    EXPECT_EQ(grid()->currentIndex().row(), 1);
+    EXPECT_EQ(cell(1, 1), QStringLiteral("bob"));
     EXPECT_TRUE(boxes.shown.isEmpty());
 
     // Down on the last row appends one too.
@@ -121,12 +124,14 @@ TEST_F(GridTest, InsertAppendsAndEmptyAppendedRowIsDropped) {
 
     // An insert the database refuses (no name) stays in place with its values.
     navigate(Nav::nbInsert);
-    grid()->setCellText(4, 2, "5");
+    ASSERT_EQ(grid()->currentIndex().row(), 0);
+    grid()->setCellText(0, 2, "5");
     navigate(Nav::nbPost);
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(Form1->DataSource1->state(), ui::DataSource::Insert);
-    EXPECT_EQ(cell(4, 2), QStringLiteral("5"));
-    grid()->setCellText(4, 1, "later");
+    EXPECT_EQ(cell(0, 2), QStringLiteral("5"));
+    EXPECT_EQ(cell(1, 1), QStringLiteral("ann"));
+    grid()->setCellText(0, 1, "later");
     navigate(Nav::nbPost);
     EXPECT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(rows("select count(*) from people where name = 'later' and age = 5"), QStringList{"1"});
@@ -248,8 +253,8 @@ TEST_F(GridTest, MySqlEditInsertDelete) {
     EXPECT_EQ(cell(1, 2), QStringLiteral("not a number"));
     grid()->setCellText(1, 2, "22");
     navigate(Nav::nbPost);
-    navigate(Nav::nbInsert);
-    grid()->setCellText(2, 1, "c");
+    navigate(Nav::nbInsert);   // before the current row
+    grid()->setCellText(1, 1, "c");
     navigate(Nav::nbPost);
     EXPECT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(readRows(my, "select name, n from " + t + " order by id"), (QStringList{"甲|1", "b|22", "c|NULL"}));
@@ -258,4 +263,23 @@ TEST_F(GridTest, MySqlEditInsertDelete) {
     navigate(Nav::nbDelete);
     EXPECT_EQ(readRows(my, "select name from " + t + " order by id"), (QStringList{"b", "c"}));
     execOn(my, {"drop table " + t});
+}
+
+TEST_F(GridTest, ColumnLinesOnlyWholeRowsSelectedAndValuesFitTheirColumns) {
+    open({"create table wide (id integer primary key, amount integer, note text)",
+          "insert into wide values (1, 7, 'x')", "insert into wide values (2, 1234567, 'y')"},
+         "wide");
+    EXPECT_FALSE(grid()->showGrid());   // the cells draw the column lines themselves
+    EXPECT_EQ(grid()->selectionBehavior(), QAbstractItemView::SelectRows);
+    const QFontMetrics fm(grid()->font());
+    EXPECT_GT(grid()->columnWidth(1), fm.horizontalAdvance("1234567"));
+    // A click and a Ctrl+click select two whole rows.
+    QTest::qWait(50);
+    Form1->activateWindow();
+    QApplication::setActiveWindow(Form1);
+    const auto centre = [&](int r, int c) { return grid()->visualRect(grid()->model()->index(r, c)).center(); };
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, centre(0, 0));
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(1, 2));
+    EXPECT_EQ(grid()->selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(Form1->DataSource1->currentRow(), 1);
 }

@@ -270,9 +270,9 @@ TEST_F(AssistantTest, MySqlOverOdbcDataSource) {
     EXPECT_EQ(band(2), t + " (2)");
     grid()->setCellText(0, 1, "改了");
     navigate(ui::DBNavigator::nbPost);
-    navigate(ui::DBNavigator::nbInsert);
-    grid()->setCellText(2, 0, "3");
-    grid()->setCellText(2, 1, "z'");
+    navigate(ui::DBNavigator::nbInsert);   // before the current (first) row
+    grid()->setCellText(0, 0, "3");
+    grid()->setCellText(0, 1, "z'");
     navigate(ui::DBNavigator::nbPost);
     boxes.script = {ui::Answer::Ok};
     navigate(ui::DBNavigator::nbFirst);

@@ -56,6 +56,13 @@ TEST_F(AssistantTest, ResizeSnapsToMinimumAndPlacesNavigator) {
     EXPECT_EQ(Form1->DBNavigator1->x(), 451);
 }
 
+TEST_F(AssistantTest, NavigatorIsInPlaceFromTheFirstPaint) {
+    // As shown by the program, before any event was handled.
+    EXPECT_EQ(Form1->DBNavigator1->x(), qMax(Form1->frameGeometry().width(), 721) - 270);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form1->DBNavigator1->x(), Form1->frameGeometry().width() - 270);
+}
+
 TEST_F(AssistantTest, SplitterRefusesTableListBelowFifty) {
     for (auto [width, accepted] : {std::pair{49, false}, std::pair{50, true}, std::pair{200, true}}) {
         int w = width;
@@ -202,7 +209,7 @@ TEST_F(AssistantTest, PasswordBoxesHideWhatIsTyped) {
 TEST(ErrorBoxText, FullStopAfterCharactersAboveIt) {
     const QList<QPair<QString, QString>> cases = {
         {"no such table", "no such table."}, {"ends.", "ends."}, {"bang!", "bang!"}, {"表不存在", "表不存在."},
-        {"", ""}, {"(x)", "(x)"}, {"x)", "x)"}, {"x/", "x/."}};
+        {"", ""}, {"(x)", "(x)"}, {"x)", "x)"}, {"x/", "x/."}, {"只读。", "只读。"}, {"好！", "好！"}};
     for (const auto &c : cases)
         EXPECT_EQ(ui::errorBoxText(c.first), c.second) << c.first.toStdString();
 }

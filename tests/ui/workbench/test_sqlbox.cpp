@@ -1,5 +1,7 @@
 // The SQL box: select test, confirmation, reload of the table list, errors.
 #include "WorkbenchFixture.h"
+#include "data/Connection.h"
+#include "data/Recordset.h"
 
 using namespace wbtest;
 
@@ -80,4 +82,26 @@ TEST_F(SqlBoxTest, EmptyStatementAsksWithTheQuestionAlone) {
     click(form->Command5);
     ASSERT_GE(boxes->shown.size(), 1);
     EXPECT_EQ(boxes->shown[0].text, QStringLiteral("语句执行后会对数据库数据进行改动，确认还要执行吗？"));
+}
+
+TEST_F(SqlBoxTest, SeveralStatementsAreRefusedBeforeAnythingRuns) {
+    sqliteExec(path, "create table victim (x integer); insert into victim values (1);");
+    const QString before = Module1().QuerySql;
+    for (const char *text : {"select * from users; delete from victim", "delete from victim; select * from users",
+                             "select * from users /* never closed"}) {
+        SCOPED_TRACE(text);
+        boxes->clear();
+        form->Text3->setText(text);
+        click(form->Command5);
+        ASSERT_EQ(boxes->shown.size(), 1);   // no question, only the refusal
+        EXPECT_EQ(boxes->last().title, QStringLiteral("错误提示！"));
+        EXPECT_TRUE(boxes->last().text.contains(QStringLiteral("多条语句")) ||
+                    boxes->last().text.contains(QStringLiteral("注释")))
+            << boxes->last().text.toStdString();
+        EXPECT_EQ(Module1().QuerySql, before);
+    }
+    db::Connection c;
+    c.Open(jetString(path));
+    auto rs = c.Execute("select count(*) from victim");
+    EXPECT_EQ(rs->text(0), "1");
 }
