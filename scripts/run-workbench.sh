@@ -12,7 +12,10 @@ cmake --build build -j "$(nproc)"
 demo=${QM_DEMO_DIR:-$root/demo}
 mkdir -p "$demo"
 if [ ! -f "$demo/db.mdb" ]; then
-  sqlite3 "$demo/db.mdb.tmp" < samples/sample.sql && mv "$demo/db.mdb.tmp" "$demo/db.mdb"
+  # A run stopped half-way may have left the temporary file: start it afresh, stop at the first error.
+  rm -f "$demo/db.mdb.tmp"
+  sqlite3 -bail "$demo/db.mdb.tmp" < samples/sample.sql
+  mv "$demo/db.mdb.tmp" "$demo/db.mdb"
 fi
 cd "$demo"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

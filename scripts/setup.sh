@@ -8,7 +8,7 @@ PKGS=(
   unixodbc unixodbc-dev odbc-mariadb libsqliteodbc tdsodbc
   mariadb-server mariadb-client
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk xvfb xauth python3
 )
 missing=()
 for p in "${PKGS[@]}"; do
@@ -16,10 +16,11 @@ for p in "${PKGS[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  export DEBIAN_FRONTEND=noninteractive
+  # sudo drops the environment, so the setting travels on the command line.
+  APT=($SUDO env DEBIAN_FRONTEND=noninteractive apt-get)
   # The server package tries to start a service; there may be no init system to do it.
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" || \
-    $SUDO apt-get install -y -qq "${missing[@]}"
+  "${APT[@]}" update -qq
+  "${APT[@]}" install -y -qq --no-install-recommends "${missing[@]}" || \
+    "${APT[@]}" install -y -qq "${missing[@]}"
 fi
 echo "setup: all packages present"
