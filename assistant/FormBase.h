@@ -1,6 +1,6 @@
 #pragma once
 // What the assistant's windows share: fonts, the Enter-key hook, and the secondary window frame
-// (fixed dialog frame, close box only, stays on top, design position, and the lock it puts on
+// (fixed dialog frame, close box only, stays on top, fixed start position, and the lock it puts on
 // the main window while it is open).
 #include <QFont>
 #include <QWidget>
@@ -11,7 +11,7 @@ class QLineEdit;
 namespace assistant {
 
 QFont songti(int pixels);        // "宋体" with the CJK fonts this system has
-QFont sansSerif(int pixels);     // the windows' font, "MS Sans Serif" 11 pixels in the design
+QFont sansSerif(int pixels);     // the windows' font: "MS Sans Serif", 11 pixels
 QFont fontFamily(const QString &family, int pixels, bool bold = false);
 
 // Calls handler(ch) for Enter (ch = '\r') before the widget gets the key; the key goes on.
@@ -21,8 +21,8 @@ void onClick(QWidget *w, std::function<void()> handler);
 // Password box showing "#" for every character.
 void makePasswordBox(QLineEdit *edit);
 
-// Runs a handler the way the class library runs one: an error it does not catch goes to the
-// default error box and the program goes on.
+// Runs an event handler: an error it does not catch goes to the default error box and the
+// program goes on.
 void runHandler(QWidget *parent, const std::function<void()> &handler);
 
 class SecondaryForm : public QWidget {
