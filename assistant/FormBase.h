@@ -30,11 +30,21 @@ class SecondaryForm : public QWidget {
 public:
     SecondaryForm(const QString &caption, int clientWidth, int clientHeight, int left, int top);
 
+    // How long the window keeps the main window disabled: while it is shown, or from showing
+    // until it is closed (hiding it keeps the lock).
+    enum class MainWindowLock { WhileShown, UntilClosed };
+    MainWindowLock mainWindowLock() const { return m_lock; }
+
 protected:
+    void setMainWindowLock(MainWindowLock lock) { m_lock = lock; }
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
     virtual void FormShow();
     virtual void FormHide();
+
+private:
+    MainWindowLock m_lock = MainWindowLock::WhileShown;
 };
 
 } // namespace assistant
