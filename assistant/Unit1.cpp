@@ -55,9 +55,9 @@ QString fillJetConnectionFormat(const QString &path, const QString &password) {
 QString tableCommandText(const QString &band0, const QString &name, const db::Connection &conn) {
     if (band0 == QLatin1String("MY SQL") || band0 == QLatin1String("ODBC"))
         return conn.quoteIfNeeded(name);
-    QString inner = name;
-    inner.replace(QLatin1String("]"), QLatin1String("]]"));
-    return QLatin1Char('[') + inner + QLatin1Char(']');
+    // Brackets, as the connection's dialect writes them: a single file cannot escape "]" inside
+    // brackets, so such a name is quoted the standard way there.
+    return conn.quote(name);
 }
 
 QString searchStatement(const QString &table, const QString &field, const QString &keyword,

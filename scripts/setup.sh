@@ -8,6 +8,7 @@ PKGS=(
   unixodbc unixodbc-dev odbc-mariadb libsqliteodbc tdsodbc
   mariadb-server mariadb-client
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-translations-l10n
   fonts-noto-cjk xvfb xauth python3
 )
 missing=()

@@ -439,11 +439,11 @@ void Form1::Command2_Click() {
     for (int i = 0; i < List1->count(); ++i)
         if (List1->item(i)->isSelected())
             selected.append(List1->item(i)->text());
-    st.FieldList = selected.isEmpty() ? QStringLiteral("*") : selected.join(QLatin1Char(','));
+    st.FieldList = selected.isEmpty() ? QStringList{QStringLiteral("*")} : selected;
     ShowFieldPage();
     // The statement as rendered (names quoted where needed), also when the render failed.
     Text3->setText(m_lastStatement.isEmpty()
-                       ? QStringLiteral("select ") + st.FieldList + QStringLiteral(" from ") +
+                       ? QStringLiteral("select ") + st.FieldList.join(QLatin1Char(',')) + QStringLiteral(" from ") +
                              st.TableName + QStringLiteral(" order by 1 desc")
                        : m_lastStatement);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The workbench's process-wide state: one record from program start to end.
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 struct WorkbenchState {
     QString ConnStr;          // the connection string that last opened
     QString TableName;        // table picked in Combo1
-    QString FieldList;        // fields of the automatic query, comma-separated, or "*"
+    // Fields of the automatic query, each name whole (a name may hold ","), or {"*"} for all.
+    QStringList FieldList;
     QString QuerySql;         // statement of the manual paged view (always a select)
     QString QueryMode;        // "自动查询", "手工查询" or empty
     QString FieldSeparator;   // put before each field value of a rendered row

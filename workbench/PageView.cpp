@@ -5,13 +5,19 @@
 
 namespace wb {
 
-QString automaticStatement(const QString &fieldList, const QString &tableName,
+namespace {
+bool allFields(const QStringList &fieldList) {
+    return fieldList.size() == 1 && fieldList.front() == QLatin1String("*");
+}
+} // namespace
+
+QString automaticStatement(const QStringList &fieldList, const QString &tableName,
                            const std::function<QString(const QString &)> &quote) {
     QString fields;
-    if (fieldList == QLatin1String("*")) {
-        fields = fieldList;
+    if (fieldList.isEmpty() || allFields(fieldList)) {
+        fields = QStringLiteral("*");
     } else {
-        QStringList names = fieldList.split(QLatin1Char(','));
+        QStringList names = fieldList;
         for (QString &n : names)
             n = quote(n);
         fields = names.join(QLatin1Char(','));
@@ -36,13 +42,13 @@ PageResult renderPage(WorkbenchState &s, PageMode mode, const QString &pageSizeT
     int lastColumn = -1;
     if (automatic) {
         if (s.FieldList.isEmpty())
-            s.FieldList = QStringLiteral("*");
-        names = s.FieldList.split(QLatin1Char(','));
+            s.FieldList = QStringList{QStringLiteral("*")};
+        names = s.FieldList;
         lastColumn = int(names.size()) - 1;
     }
     QString text = QStringLiteral("查询字段：") + CRLF;
     if (automatic) {
-        if (s.FieldList == QLatin1String("*"))
+        if (allFields(s.FieldList))
             lastColumn = s.FieldCount - 1;
         r.statement = automaticStatement(s.FieldList, s.TableName,
                                          [&](const QString &n) { return conn.quoteIfNeeded(n); });
@@ -56,7 +62,7 @@ PageResult renderPage(WorkbenchState &s, PageMode mode, const QString &pageSizeT
 
     if (automatic) {
         s.QueryMode = QStringLiteral("自动查询");
-        if (s.FieldList == QLatin1String("*")) {
+        if (allFields(s.FieldList)) {
             for (int i = 0; i < s.FieldCount; ++i)
                 text += "  [" + QString::number(i) + "]" + rs.FieldName(i);
         } else {

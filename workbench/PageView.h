@@ -26,9 +26,9 @@ PageResult renderPage(WorkbenchState &state, PageMode mode, const QString &pageS
                       const QString &separatorText, const std::function<void()> &afterClamp = {},
                       QString *statementOut = nullptr);
 
-// The automatic statement for a field list ("*" or names joined by ",") and a table, with names
-// that are not plain identifiers quoted by quote.
-QString automaticStatement(const QString &fieldList, const QString &tableName,
+// The automatic statement for a field list ({"*"} or names) and a table; each name is quoted by
+// quote before the names are joined by ",".
+QString automaticStatement(const QStringList &fieldList, const QString &tableName,
                            const std::function<QString(const QString &)> &quote);
 
 } // namespace wb

@@ -79,20 +79,16 @@ QStringList Connection::GetTableNames(bool systemTables) {
     return names;
 }
 
-bool Connection::isPlainIdentifier(const QString &name) {
-    if (name.isEmpty() || name[0].isDigit())
-        return false;
-    for (QChar c : name)
-        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
-            return false;
-    return true;
-}
+bool Connection::isPlainIdentifier(const QString &name) { return db::isPlainIdentifier(name); }
 
 QString Connection::quoteIfNeeded(const QString &name) const {
-    if (isPlainIdentifier(name))
-        return name;
     if (!m_driver)
-        throw DbError(QStringLiteral("The connection is not open."));
+        throw DbError(QStringLiteral("连接尚未打开。"));
+    return quoteName(*m_driver, name);
+}
+QString Connection::quote(const QString &name) const {
+    if (!m_driver)
+        throw DbError(QStringLiteral("连接尚未打开。"));
     return m_driver->quoteIdentifier(name);
 }
 

@@ -34,10 +34,13 @@ public:
     QStringList GetTableNames(bool systemTables = false);
 
     Dialect dialect() const;
-    // Quotes a name in the connection's dialect only when it is not a plain identifier
-    // (letters, digits, underscore, not starting with a digit).
+    // The name as statements write it (see quoteName): bare when plain and not reserved, quoted
+    // in the connection's dialect otherwise.
     QString quoteIfNeeded(const QString &name) const;
     static bool isPlainIdentifier(const QString &name);
+    // The name quoted in the connection's dialect whatever it holds (names always written in
+    // brackets).
+    QString quote(const QString &name) const;
 
     Driver &driver();   // throws DbError when not open
 

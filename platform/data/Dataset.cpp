@@ -54,7 +54,7 @@ struct Dataset::Impl {
     qint64 streamPos = 0;          // index of the row the stream gives next
 
     int width() const { return int(names.size()) + (rowidHidden ? 1 : 0); }
-    QString q(const QString &name) const { return drv->quoteIdentifier(name); }
+    QString q(const QString &name) const { return quoteName(*drv, name); }
 
     void forget() {
         blocks.clear();

@@ -4,6 +4,7 @@
 #include "data/ConnectionString.h"
 #include "data/DbError.h"
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QString>
 #include <memory>
@@ -49,10 +50,22 @@ public:
     // Quote character(s) for identifiers: "[" "]" for single-file and SQL Server, "`" for MySQL,
     // the driver's SQL_IDENTIFIER_QUOTE_CHAR otherwise.
     virtual QString quoteIdentifier(const QString &name) const = 0;
+    // Words the dialect reserves, upper-case: a name among them is quoted even when it is made of
+    // letters only ("select", "from", "order").
+    virtual const QSet<QString> &keywords() const = 0;
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
 };
+
+// A name as every statement of both programs writes it: bare when it is a plain identifier
+// (letters, digits, underscore, not starting with a digit) and no reserved word of the driver's
+// dialect, otherwise quoted with quoteIdentifier().
+bool isPlainIdentifier(const QString &name);
+QString quoteName(const Driver &driver, const QString &name);
+
+// Words reserved by MySQL and MariaDB (union of current versions), upper-case.
+const QSet<QString> &mySqlReservedWords();
 
 // Opens the provider a route names. Throws DbError.
 std::unique_ptr<Driver> openDriver(const Route &route);

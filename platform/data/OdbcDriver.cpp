@@ -215,6 +215,7 @@ public:
     QList<TableInfo> tables() override;
     QStringList primaryKey(const QString &table) override;
     QString quoteIdentifier(const QString &name) const override;
+    const QSet<QString> &keywords() const override { return m_keywords; }
     void begin() override;
     void commit() override;
     void rollback() override;
@@ -234,6 +235,7 @@ private:
     bool m_connected = false;
     Dialect m_dialect = Dialect::Generic;
     QString m_quote;
+    QSet<QString> m_keywords;
     bool m_oneActiveStatement = false;
     bool m_utf8Text = false;
     QList<OdbcCursor *> m_live;
@@ -473,6 +475,14 @@ OdbcDriver::OdbcDriver(const Route &route) {
         else if (dbms.contains(QLatin1String("Microsoft SQL Server"), Qt::CaseInsensitive))
             m_dialect = Dialect::SqlServer;
         m_quote = infoText(SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
+        // Reserved words: ODBC's own list, the driver's additions, and the server's where the
+        // driver's list is known to fall short.
+        for (const QString &w : QStringLiteral(SQL_ODBC_KEYWORDS).split(u',', Qt::SkipEmptyParts))
+            m_keywords.insert(w.trimmed().toUpper());
+        for (const QString &w : infoText(SQL_KEYWORDS).split(u',', Qt::SkipEmptyParts))
+            m_keywords.insert(w.trimmed().toUpper());
+        if (m_dialect == Dialect::MySql)
+            m_keywords.unite(mySqlReservedWords());
 
         SQLUSMALLINT active = 0;
         try {
@@ -513,14 +523,21 @@ OdbcDriver::~OdbcDriver() {
 }
 
 QString OdbcDriver::infoText(SQLUSMALLINT what) {
-    SQLWCHAR buf[512] = {};
-    SQLSMALLINT len = 0;
-    try {
-        ODBC_DBC(m_dbc, SQLGetInfoW, m_dbc, what, SQLPOINTER(buf), SQLSMALLINT(sizeof buf), &len);
-    } catch (const DbError &) {
-        return {};
+    // Most answers are short; a long one (the keyword list) is asked again with room for all of it.
+    std::vector<SQLWCHAR> buf(512, 0);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SQLSMALLINT len = 0;
+        const SQLSMALLINT bytes = SQLSMALLINT(qMin<size_t>(buf.size() * sizeof(SQLWCHAR), 32766));
+        try {
+            ODBC_DBC(m_dbc, SQLGetInfoW, m_dbc, what, SQLPOINTER(buf.data()), bytes, &len);
+        } catch (const DbError &) {
+            return {};
+        }
+        if (len < 0 || size_t(len) + sizeof(SQLWCHAR) <= size_t(bytes) || attempt == 1)
+            return fromWz(buf.data(), qsizetype(bytes / sizeof(SQLWCHAR)) - 1);
+        buf.assign(size_t(len) / sizeof(SQLWCHAR) + 1, 0);
     }
-    return fromWz(buf, 511);
+    return {};
 }
 
 SQLHSTMT OdbcDriver::newStatement() {

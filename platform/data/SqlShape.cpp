@@ -169,17 +169,23 @@ QString pagedSql(const SqlShape &shape, Dialect dialect, qint64 offset, qint64 l
 
 QString unquoteName(const QString &name) {
     const QString t = name.trimmed();
-    if (t.size() >= 2
-        && ((t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
-            || (t.startsWith(QLatin1Char('`')) && t.endsWith(QLatin1Char('`')))
-            || (t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"')))))
-        return t.mid(1, t.size() - 2);
-    return t;
+    if (t.size() < 2)
+        return t;
+    const QChar open = t.front(), close = t.back();
+    const bool quoted = (open == QLatin1Char('[') && close == QLatin1Char(']'))
+                        || (open == QLatin1Char('`') && close == QLatin1Char('`'))
+                        || (open == QLatin1Char('"') && close == QLatin1Char('"'));
+    if (!quoted)
+        return t;
+    // The closing character is written twice inside the name.
+    QString inner = t.mid(1, t.size() - 2);
+    inner.replace(QString(2, close), QString(close));
+    return inner;
 }
 
 std::optional<TableSelect> simpleTableSelect(const QString &sql) {
     static const QRegularExpression re(
-        QStringLiteral(R"(^\s*select\s+\*\s+from\s+(\[[^\]]+\]|`[^`]+`|"[^"]+"|[\w$]+)(\s.*)?$)"),
+        QStringLiteral(R"(^\s*select\s+\*\s+from\s+(\[(?:[^\]]|\]\])+\]|`(?:[^`]|``)+`|"(?:[^"]|"")+"|[\w$]+)(\s.*)?$)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption
             | QRegularExpression::UseUnicodePropertiesOption);
     const SqlShape shape = analyseSql(sql, Dialect::Generic);

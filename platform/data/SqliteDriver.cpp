@@ -168,6 +168,22 @@ public:
         return QLatin1Char('"') + n + QLatin1Char('"');
     }
 
+    // The engine's own keyword list (it quotes more than it reserves, which does no harm).
+    const QSet<QString> &keywords() const override {
+        static const QSet<QString> words = [] {
+            QSet<QString> out;
+            const int n = sqlite3_keyword_count();
+            for (int i = 0; i < n; ++i) {
+                const char *z = nullptr;
+                int len = 0;
+                if (sqlite3_keyword_name(i, &z, &len) == SQLITE_OK)
+                    out.insert(QString::fromLatin1(z, len).toUpper());
+            }
+            return out;
+        }();
+        return words;
+    }
+
     QStringList primaryKey(const QString &table) override {
         QList<QPair<int, QString>> keys;
         auto c = query(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)), {});
