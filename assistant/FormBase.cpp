@@ -56,7 +56,29 @@ public:
     }
     std::function<void()> handler;
 };
+class EntryFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() != QEvent::FocusIn)
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
+            reason != Qt::ShortcutFocusReason)
+            return false;
+        // Let the box take the focus as usual, then undo the selection it made.
+        auto *box = static_cast<QLineEdit *>(o);
+        const int caret = box->cursorPosition();
+        const bool hadSelection = box->hasSelectedText();
+        static_cast<QObject *>(box)->event(e);
+        if (!hadSelection)
+            box->setCursorPosition(caret);
+        return true;
+    }
+};
 } // namespace
+
+void noSelectOnEntry(QLineEdit *edit) { edit->installEventFilter(new EntryFilter(edit)); }
 
 void onKeyPress(QWidget *w, std::function<void(QChar &)> handler) {
     w->installEventFilter(new KeyFilter(w, std::move(handler)));

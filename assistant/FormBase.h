@@ -20,6 +20,8 @@ void onKeyPress(QWidget *w, std::function<void(QChar &)> handler);
 void onClick(QWidget *w, std::function<void()> handler);
 // Password box showing "#" for every character.
 void makePasswordBox(QLineEdit *edit);
+// The box keeps its caret and selects nothing when the keyboard enters it (Qt selects all).
+void noSelectOnEntry(QLineEdit *edit);
 
 // Runs an event handler: an error it does not catch goes to the default error box and the
 // program goes on.

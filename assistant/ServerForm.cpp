@@ -31,6 +31,7 @@ ServerForm::ServerForm(const Design &d)
     Label5 = label("Label5", QStringLiteral("密    码："), 9, 104, 48, 13);
     Edit5 = edit("Edit5", QString(), 64, 101, 121, 21);
     makePasswordBox(Edit5);
+    noSelectOnEntry(Edit5);
     Image1 = new QLabel(d.logoText, this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(d.logo);

@@ -14,6 +14,7 @@
 #include "ui/DBNavigator.h"
 #include "ui/DataSource.h"
 #include "ui/ErrorBox.h"
+#include "ui/ProgramIcon.h"
 #include "ui/Shell.h"
 #include <QApplication>
 #include <QCloseEvent>
@@ -178,6 +179,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     SpeedButton1->setIconSize(QSize(16, 16));
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     SpeedButton1->setGeometry(359, 8, 71, 23);
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);   // a speed button never takes the focus
     DBNavigator1 = new ui::DBNavigator(GroupBox1);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     DBNavigator1->setGeometry(451, 8, 260, 22);
@@ -271,6 +273,12 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
         }
     });
 
+    // Tab order: the table list, the grid, then the search strip (its navigator takes no focus).
+    QWidget::setTabOrder(ListBox1, DBGrid1);
+    QWidget::setTabOrder(DBGrid1, Edit1);
+    QWidget::setTabOrder(Edit1, ComboBox1);
+    ListBox1->setFocus();
+
     FormCreate();
 }
 
@@ -290,7 +298,7 @@ bool TForm1::eventFilter(QObject *o, QEvent *e) {
 
 void TForm1::FormCreate() {
     setWindowTitle(settings::ApplicationTitle());
-    setWindowIcon(QApplication::windowIcon());
+    setWindowIcon(ui::programIcon(QStringLiteral("sql")));
     R1->setEnabled(false);
     SQLS2->setEnabled(false);
     Edit1->setEnabled(false);

@@ -48,7 +48,9 @@ TForm5::TForm5() : SecondaryForm(QStringLiteral("关于本程序和Kelpwright"),
     Memo1->setFocusPolicy(Qt::NoFocus);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: black; }"));
+    // The text of a disabled control: the platform's grey.
+    Memo1->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: %1; }")
+                             .arg(palette().color(QPalette::Disabled, QPalette::WindowText).name()));
     Memo1->setPlainText(QStringList{
         QStringLiteral("程序制作：Kelpwright [") + settings::HomePageUrl() + QStringLiteral("]"),
         QString(),

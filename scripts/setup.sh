@@ -9,7 +9,7 @@ PKGS=(
   mariadb-server mariadb-client
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n
-  fonts-noto-cjk xvfb xauth python3
+  fonts-noto-cjk xvfb xauth locales python3
 )
 missing=()
 for p in "${PKGS[@]}"; do
@@ -23,5 +23,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${APT[@]}" update -qq
   "${APT[@]}" install -y -qq --no-install-recommends "${missing[@]}" || \
     "${APT[@]}" install -y -qq "${missing[@]}"
+fi
+# The text tools are tested in a GBK locale too; a test builds it privately when this cannot.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.gbk'; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO localedef -i zh_CN -f GBK zh_CN.GBK || echo "setup: zh_CN.GBK locale not generated"
 fi
 echo "setup: all packages present"

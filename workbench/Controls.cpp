@@ -1,12 +1,124 @@
 #include "Controls.h"
 #include "ui/Twips.h"
 #include <QApplication>
+#include <QHelpEvent>
+#include <QStyleOptionFrame>
+#include <QToolTip>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 
 namespace wb {
+
+namespace {
+
+// The smallest font a text may shrink to and still be read.
+constexpr int kMinPixelSize = 8;
+
+int pixelSizeOf(const QFont &f) { return QFontInfo(f).pixelSize(); }
+
+// The largest font, from f down to kMinPixelSize, in which text fits room; kMinPixelSize when
+// none does.
+QFont fittingFont(QFont f, const QString &text, int room) {
+    for (int px = pixelSizeOf(f); px >= kMinPixelSize; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).horizontalAdvance(text) <= room)
+            return f;
+    }
+    return f;
+}
+
+// "记录条数：1000000 页码：3/100000" -> "1000000 3/100000"
+QString numbersOnly(const QString &text) {
+    QString out;
+    for (QChar c : text) {
+        if (c.isDigit() || c == QLatin1Char('/') || c == QLatin1Char('.') || c == QLatin1Char('-'))
+            out += c;
+        else if (!out.isEmpty() && !out.endsWith(QLatin1Char(' ')))
+            out += QLatin1Char(' ');
+    }
+    return out.trimmed();
+}
+
+} // namespace
+
+QString FitLabel::fitted(QFont *font) const {
+    const QString whole = text();
+    const int room = contentsRect().width() - 2 * margin();
+    *font = this->font();
+    if (QFontMetrics(*font).horizontalAdvance(whole) <= room)
+        return whole;
+    *font = fittingFont(this->font(), whole, room);
+    if (QFontMetrics(*font).horizontalAdvance(whole) <= room)
+        return whole;
+    const QString numbers = numbersOnly(whole);
+    *font = fittingFont(this->font(), numbers, room);
+    return numbers;
+}
+
+QString FitLabel::shownText() const {
+    QFont f;
+    return fitted(&f);
+}
+
+QFont FitLabel::shownFont() const {
+    QFont f;
+    fitted(&f);
+    return f;
+}
+
+void FitLabel::paintEvent(QPaintEvent *e) {
+    QFont f;
+    const QString shown = fitted(&f);
+    if (shown == text() && f == font()) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    p.setFont(f);
+    style()->drawItemText(&p, contentsRect().adjusted(margin(), margin(), -margin(), -margin()),
+                          int(alignment()), palette(), isEnabled(), shown, foregroundRole());
+}
+
+bool FitLabel::event(QEvent *e) {
+    if (e->type() == QEvent::ToolTip) {
+        QFont f;
+        if (fitted(&f) != text() || f != font()) {
+            QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), text(), this);
+            return true;
+        }
+    }
+    return QLabel::event(e);
+}
+
+void keepTextReadable(QLineEdit *box) {
+    const QFont normal = box->font();
+    auto refit = [box, normal] {
+        QStyleOptionFrame opt;
+        opt.initFrom(box);
+        const QRect inner = box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box);
+        const QMargins m = box->textMargins();
+        // QLineEdit keeps a further 2 pixels of its own on either side.
+        const int room = inner.width() - m.left() - m.right() - 4;
+        const QString t = box->text();
+        const QFont f = fittingFont(normal, t, room);
+        box->setFont(QFontMetrics(normal).horizontalAdvance(t) <= room ? normal : f);
+        const bool whole = QFontMetrics(box->font()).horizontalAdvance(t) <= room;
+        box->setToolTip(whole && box->font() == normal ? QString() : t);
+        if (!whole && !box->hasFocus())
+            box->setCursorPosition(0);   // the leading digits, not the trailing ones
+    };
+    QObject::connect(box, &QLineEdit::textChanged, box, refit);
+    refit();
+}
+
+void fitLineHeight(QLabel *label) {
+    const int need = label->fontMetrics().height();
+    const QRect g = label->geometry();
+    if (g.height() < need)
+        label->setGeometry(g.x(), g.y() - (need - g.height()) / 2, g.width(), need);
+}
 
 QColor vbColour(quint32 value) {
     if (value & 0x80000000u) {

@@ -4,6 +4,7 @@
 // caption, combo boxes whose text survives list changes, and the wait cursor.
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QString>
@@ -48,6 +49,33 @@ protected:
 private:
     QColor m_captionColour;
 };
+
+// A label of fixed size that keeps its text readable when it grows too wide: a smaller font first,
+// then only the numbers (and the signs between them), in the label's own place. Its tooltip
+// gives the whole text whenever the label does not show it as it is.
+class FitLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    // What the label draws, and in which font.
+    QString shownText() const;
+    QFont shownFont() const;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    bool event(QEvent *e) override;
+
+private:
+    QString fitted(QFont *font) const;
+};
+
+// A one-line box of fixed size whose text may grow wider than the box (a page number): the font
+// shrinks to fit, and the tooltip gives the whole text when it still does not.
+void keepTextReadable(QLineEdit *box);
+
+// Makes a label of a too-small design height tall enough for a line of its font, keeping its
+// left, width and middle, so that no glyph is cut at the bottom.
+void fitLineHeight(QLabel *label);
 
 // A drop-down combo box whose typed text is its own: filling or clearing its list leaves the
 // text as it was (Qt would otherwise show the first item).

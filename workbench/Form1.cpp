@@ -17,6 +17,7 @@
 #include "form2.h"
 #include "frmAbout.h"
 #include "ui/MessageBox.h"
+#include "ui/ProgramIcon.h"
 #include "ui/Twips.h"
 #include <QApplication>
 #include <QKeyEvent>
@@ -57,6 +58,7 @@ Form1 *Form1::instance() { return g_form1.data(); }
 Form1::Form1(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     g_form1 = this;
+    setWindowIcon(ui::programIcon(QStringLiteral("quillmere")));
     buildControls();
     buildMenus();
     // Client area at start: 10620 x 8580 twips.
@@ -124,7 +126,10 @@ void Form1::buildControls() {
     Command5 = button(client, "Command5", QStringLiteral("执行(&S)"), 1200, 7680, 975, 300);
     firstpage = button(client, "firstpage", QStringLiteral("第一页"), 2280, 7680, 855, 300);
     prevpage = button(client, "prevpage", QStringLiteral("<<"), 3240, 7680, 495, 300);
-    Label2 = label(client, "Label2", QString(), 3795, 7695, 3765, 255);
+    // The page line keeps its place; a long line shrinks, then keeps only its numbers.
+    Label2 = new wb::FitLabel(client);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    wb::placeTwips(Label2, 3795, 7695, 3765, 255);
     Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     wb::setColours(Label2, inactiveCaptionText, QColor());
     nextpage = button(client, "nextpage", QStringLiteral(">>"), 7680, 7680, 495, 300);
@@ -133,6 +138,7 @@ void Form1::buildControls() {
     Text1->setObjectName(QStringLiteral("Text1"));
     wb::placeTwips(Text1, 9300, 7680, 375, 300);
     Text1->setAlignment(Qt::AlignCenter);
+    wb::keepTextReadable(Text1);   // page numbers up to six digits and more
     Command4 = button(client, "Command4", QStringLiteral("指定页"), 9800, 7680, 735, 300);
 
     Text4 = new QLineEdit(client);
@@ -319,11 +325,23 @@ bool Form1::eventFilter(QObject *watched, QEvent *event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+bool Form1::event(QEvent *event) {
+    const bool done = QMainWindow::event(event);
+    // The window's frame is known only once the window is on screen; a layout made before took
+    // no borders. Lay out again then, so the first layout equals any later one of this size.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Move) &&
+        m_layoutBorders != windowBorders())
+        Form_Resize();
+    return done;
+}
+
+int Form1::windowBorders() const { return qMax(0, frameGeometry().width() - geometry().width()); }
+
 void Form1::Form_Resize() {
     const int W = ui::pixelsToTwips(client->width());
     const int H = ui::pixelsToTwips(client->height());
-    const int borders = qMax(0, frameGeometry().width() - geometry().width());
-    applyLayout(W, H, W + ui::pixelsToTwips(borders));
+    m_layoutBorders = windowBorders();
+    applyLayout(W, H, W + ui::pixelsToTwips(m_layoutBorders));
 }
 
 void Form1::applyLayout(int W, int H, int V) {

@@ -83,6 +83,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void buildControls();
@@ -102,6 +103,8 @@ private:
     void renderView(bool manual);
 
     QString m_lastStatement;   // the statement of the last render, once built
+    int m_layoutBorders = -1;  // the window's border width (pixels) the last layout took
+    int windowBorders() const;
     void Command5_Click();
     void Command6_Click();
 };

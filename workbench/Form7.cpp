@@ -1,5 +1,6 @@
 #include "Form7.h"
 #include "Module1.h"
+#include "Controls.h"
 #include "TwipsGeometry.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -114,6 +115,11 @@ Form7::Form7() : SecondaryWindow(LocksMainWindow) {
     Command2 = named(new QPushButton("建立数据表(&M)", Frame1), "Command2");
     twips::setGeometry(Command2, 6960, 600, 1695, 300);
 
+    // The labels' laid-out heights are less than a line of this system's font: grow them about
+    // their middle, so that no glyph is cut ("mysql" would read "mvsal").
+    for (QLabel *l : {Label2, Label1, Label3, Label4[0], Label5[0], Label6[0]})
+        wb::fitLineHeight(l);
+
     // focus order, by the controls' tab positions
     QWidget *order[] = {Text1, Text2, Command1, Text3[0], Combo2[0], Text4[0], Command2,
                         Text5[0], Check1[0], Check2[0]};
@@ -163,6 +169,7 @@ void Form7::Command1_Click() {
 
 void Form7::addRow(int i) {
     QLabel *label4 = cloneBelow(Label4, Frame1, i, new QLabel(Label4[0]->text()));
+    wb::fitLineHeight(label4);
     label4->show();
     QLineEdit *text3 = cloneBelow(Text3, Frame1, i, new QLineEdit);
     text3->show();
@@ -173,9 +180,11 @@ void Form7::addRow(int i) {
         combo->addItem(QLatin1String(t));
     combo->setEditText("字段类型");
     combo->show();
-    cloneBelow(Label5, Frame1, i, new QLabel(Label5[0]->text()))->show();
+    wb::fitLineHeight(cloneBelow(Label5, Frame1, i, new QLabel(Label5[0]->text())));
+    Label5[i]->show();
     cloneBelow(Text4, Frame1, i, new QLineEdit)->show();
-    cloneBelow(Label6, Frame1, i, new QLabel(Label6[0]->text()))->show();
+    wb::fitLineHeight(cloneBelow(Label6, Frame1, i, new QLabel(Label6[0]->text())));
+    Label6[i]->show();
     cloneBelow(Text5, Frame1, i, new QLineEdit)->show();
     QCheckBox *check1 = cloneBelow(Check1, Frame1, i, new QCheckBox(Check1[0]->text()));
     check1->setChecked(true);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <limits>
 
 namespace {
 template <class W>
@@ -39,6 +40,8 @@ Form9::Form9() : SecondaryWindow(NoLock) {
 
     Label1 = make<QLabel>(this, "Label1", "要加密的字符：", 120, 135, 1335, 255);
     Text1 = makeBox(this, "Text1", 1440, 80, 3375, 270, false);
+    // A pasted text is digested whole, however long.
+    Text1->setMaxLength(std::numeric_limits<int>::max());
     Label2 = make<QLabel>(this, "Label2", "加密后[MD5_16]：", 120, 600, 1455, 255);
     Text2 = makeBox(this, "Text2", 1440, 550, 3375, 270, true);
     Label3 = make<QLabel>(this, "Label3", "加密后[MD5_32]：", 120, 1125, 1455, 255);

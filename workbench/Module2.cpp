@@ -66,6 +66,11 @@ void ConnectDatabase() {
     f->Label1->setText(QString());
     f->Label2->setText(QString());
     f->Combo1->setText(QStringLiteral("请选择数据表查询"));
+    // The page view is gone with the old connection: its page controls would page through a
+    // table of the database connected before.
+    for (QWidget *w : std::initializer_list<QWidget *>{f->firstpage, f->prevpage, f->nextpage,
+                                                       f->lastpage, f->Command4, f->Text1})
+        w->setEnabled(false);
     listTables(schema.get(), f->Combo1);
     schema.reset();
     conn.Close();

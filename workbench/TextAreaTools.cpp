@@ -1,45 +1,17 @@
 #include "TextAreaTools.h"
 #include "Module1.h"
 #include "data/DbError.h"
+#include "file/LocaleText.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringConverter>
-#include <langinfo.h>
-#include <optional>
 
 namespace {
-
-// The locale's character set when Qt knows it; UTF-8 otherwise (Qt's own choice on Unix).
-std::optional<QStringConverter::Encoding> localeEncoding() {
-    const char *codeset = nl_langinfo(CODESET);
-    if (!codeset || !*codeset)
-        return std::nullopt;
-    return QStringConverter::encodingForName(codeset);
-}
 
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 
 } // namespace
-
-QString textFromSystemBytes(const QByteArray &bytes) {
-    const auto enc = localeEncoding();
-    if (enc) {
-        QStringDecoder dec(*enc, QStringConverter::Flag::Stateless);
-        return dec.decode(bytes);
-    }
-    return QString::fromLocal8Bit(bytes);
-}
-
-QByteArray systemBytesFromText(const QString &text) {
-    const auto enc = localeEncoding();
-    if (enc) {
-        QStringEncoder encoder(*enc, QStringConverter::Flag::Stateless);
-        return encoder.encode(text);
-    }
-    return text.toLocal8Bit();
-}
 
 QString ReadTextFile(const QString &path) {
     const QFileInfo info(path);
@@ -60,11 +32,18 @@ QString ReadTextFile(const QString &path) {
     if (bytes.size() > kMaxTextFileBytes)
         throw db::DbError(QStringLiteral("文件 %1 太大，文本显示区最多容纳 %2 MB。")
                               .arg(shown(path)).arg(kMaxTextFileBytes / (1024 * 1024)));
-    return textFromSystemBytes(bytes);
+    QString text, error;
+    if (!fileops::decodeText(bytes, fileops::localeCharset(), &text, &error))
+        throw db::DbError(QStringLiteral("文件 %1 无法导入：%2").arg(shown(path), error));
+    return text;
 }
 
 void WriteTextFile(const QString &path, const QString &text) {
-    const QByteArray bytes = systemBytesFromText(text) + QByteArrayLiteral("\r\n");
+    QByteArray bytes;
+    QString error;
+    if (!fileops::encodeText(text, fileops::localeCharset(), &bytes, &error))
+        throw db::DbError(QStringLiteral("文本无法导出到 %1：%2").arg(shown(path), error));
+    bytes += QByteArrayLiteral("\r\n");
     const QFileInfo info(path);
     if (info.exists() && !info.isFile() && !info.isDir()) {
         // A device or pipe is written as it is: it cannot be replaced by a new file.

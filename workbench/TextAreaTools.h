@@ -7,15 +7,11 @@
 // The most a text file may hold to be loaded into the text area.
 inline constexpr qint64 kMaxTextFileBytes = 16 * 1024 * 1024;
 
-// Text of the system's code page (the locale's encoding) to and from bytes.
-QString textFromSystemBytes(const QByteArray &bytes);
-QByteArray systemBytesFromText(const QString &text);
-
-// The whole file as text; no line-break conversion. Refuses files that are not regular files or
-// are larger than kMaxTextFileBytes.
+// The whole file as text in the user's encoding (file/LocaleText.h); no line-break conversion.
+// Refuses files that are not regular files, are larger than kMaxTextFileBytes or do not decode.
 QString ReadTextFile(const QString &path);
 
-// Writes text and then CR LF. An existing file is replaced only once the new content is complete.
+// Writes text in the user's encoding and then CR LF; refuses a text the encoding cannot hold. An existing file is replaced only once the new content is complete.
 void WriteTextFile(const QString &path, const QString &text);
 
 // The part of path before its first "."; the whole path when it has none.

@@ -16,7 +16,7 @@ public:
     bool next() override { return ++m_row < m_tables.size(); }
     Value value(int i) override {
         if (m_row < 0 || m_row >= m_tables.size() || i < 0 || i > 1)
-            throw DbError(QStringLiteral("No current row."));
+            throw DbError(QStringLiteral("没有当前记录。"));
         return i == 0 ? m_tables[m_row].name : m_tables[m_row].type;
     }
 
@@ -42,19 +42,19 @@ void Connection::Close() { m_driver.reset(); }
 
 Driver &Connection::driver() {
     if (!m_driver)
-        throw DbError(QStringLiteral("The connection is not open."));
+        throw DbError(QStringLiteral("连接尚未打开。"));
     return *m_driver;
 }
 
 Dialect Connection::dialect() const {
     if (!m_driver)
-        throw DbError(QStringLiteral("The connection is not open."));
+        throw DbError(QStringLiteral("连接尚未打开。"));
     return m_driver->dialect();
 }
 
 std::unique_ptr<Recordset> Connection::OpenSchema(int schema) {
     if (schema != adSchemaTables)
-        throw DbError(QStringLiteral("The schema %1 is not supported.").arg(schema));
+        throw DbError(QStringLiteral("不支持架构 %1。").arg(schema));
     auto rs = std::make_unique<Recordset>();
     rs->attach(std::make_unique<TableListCursor>(driver().tables()));
     return rs;

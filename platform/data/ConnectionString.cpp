@@ -8,7 +8,7 @@ namespace db {
 namespace {
 
 QString positionText(const QString &, qsizetype at) {
-    return QStringLiteral(" (at character %1 of the connection string)").arg(at + 1);
+    return QStringLiteral("（在连接字符串的第 %1 个字符处）").arg(at + 1);
 }
 
 bool isSpace(QChar c) { return c.isSpace(); }
@@ -32,13 +32,13 @@ QList<QPair<QString, QString>> parsePairs(const QString &text, bool quotes) {
         if (i >= n || text[i] == u';') {
             // The piece is not echoed: it may be the tail of a password that held a ";".
             if (!key.isEmpty())
-                throw DbError(QStringLiteral("Connection string: a part has no \"=\" and no value") +
+                throw DbError(QStringLiteral("连接字符串：有一段既没有“=”也没有值") +
                               positionText(text, keyStart));
             ++i;   // empty segment: ";;" or a trailing ";"
             continue;
         }
         if (key.isEmpty())
-            throw DbError(QStringLiteral("Connection string: a value has no key") +
+            throw DbError(QStringLiteral("连接字符串：有一个值没有键名") +
                           positionText(text, keyStart));
         ++i;   // past "="
         qsizetype v = i;
@@ -65,15 +65,13 @@ QList<QPair<QString, QString>> parsePairs(const QString &text, bool quotes) {
                 value += text[v++];
             }
             if (!closed)
-                throw DbError(QStringLiteral("Connection string: the value of \"%1\" opens with %2 "
-                                             "but has no closing %3")
+                throw DbError(QStringLiteral("连接字符串：“%1”的值以 %2 开头，但没有结尾的 %3")
                                   .arg(key, QString(open), QString(close)) +
                               positionText(text, openAt));
             while (v < n && isSpace(text[v]))
                 ++v;
             if (v < n && text[v] != u';')
-                throw DbError(QStringLiteral("Connection string: unexpected text after the "
-                                             "closing %1 of \"%2\"")
+                throw DbError(QStringLiteral("连接字符串：“%2”的值在结尾的 %1 之后还有多余的文字")
                                   .arg(QString(close), key) +
                               positionText(text, v));
             i = v < n ? v + 1 : v;
@@ -228,8 +226,7 @@ QString requireDriver(const QString &what, const QStringList &keywords, const QS
                       const QString &asked) {
     const QString d = odbc::resolveDriver(keywords, library);
     if (d.isEmpty())
-        throw DbError(QStringLiteral("No ODBC driver for %1 is installed (%2); install %3 to "
-                                     "connect with this string")
+        throw DbError(QStringLiteral("没有安装 %1 的 ODBC 驱动程序（%2）；请安装 %3 后再用这个连接字符串连接")
                           .arg(what, asked, library));
     return driverValue(d);
 }
@@ -344,7 +341,7 @@ bool isMySqlDriver(const QString &d) {
 Route singleFile(const std::optional<QString> &path, const std::optional<QString> &password,
                  const char *pathKey) {
     if (!path || path->trimmed().isEmpty())
-        throw DbError(QStringLiteral("The connection string names no database file (%1 is empty)")
+        throw DbError(QStringLiteral("连接字符串中没有指定数据库文件（%1 为空）")
                           .arg(QLatin1String(pathKey)));
     Route r;
     r.kind = Route::SingleFile;
@@ -409,8 +406,7 @@ Route route(const QString &connectionString) {
             const QString text = ConnectionString::build(rest, true);
             return odbcRoute(text, ConnectionString::parse(text), asked);
         }
-        throw DbError(QStringLiteral("The OLE DB provider \"%1\" is not available; connect "
-                                     "through an ODBC driver or data source instead")
+        throw DbError(QStringLiteral("OLE DB 提供者“%1”不可用；请改用 ODBC 驱动程序或数据源连接")
                           .arg(p));
     }
     QString asked;

@@ -196,15 +196,13 @@ struct Dataset::Impl {
             const qint64 n = c->next() ? c->value(0).value_or(QString()).toLongLong() : 0;
             c.reset();
             if (n == 0)
-                throw DbError(QStringLiteral("The row is no longer in the table as it was read (someone may have "
-                                             "changed or deleted it). Nothing was changed."));
+                throw DbError(QStringLiteral("该记录已不是读取时的样子（可能已被他人修改或删除）。没有做任何更改。"));
             if (n > 1)
-                throw DbError(QStringLiteral("The row cannot be told apart from %1 other row(s) with the same values "
-                                             "in a table without a key. Nothing was changed.")
+                throw DbError(QStringLiteral("该表没有主键，该记录与另外 %1 条记录的值完全相同，无法区分。没有做任何更改。")
                                   .arg(n - 1));
             const qint64 affected = drv->execute(dml, dmlParams);
             if (affected > 1)
-                throw DbError(QStringLiteral("The change would touch %1 rows. Nothing was changed.").arg(affected));
+                throw DbError(QStringLiteral("这次更改会影响 %1 条记录。没有做任何更改。").arg(affected));
             drv->commit();
         } catch (...) {
             try {
@@ -241,7 +239,7 @@ bool Dataset::Active() const { return d != nullptr; }
 template <class P>
 static P &openImpl(const std::unique_ptr<P> &d) {
     if (!d)
-        throw DbError(QStringLiteral("The dataset is not open."));
+        throw DbError(QStringLiteral("数据集尚未打开。"));
     return *d;
 }
 
@@ -250,7 +248,7 @@ int Dataset::FieldCount() const { return d ? int(d->names.size()) : 0; }
 
 QString Dataset::FieldName(int i) const {
     if (!d || i < 0 || i >= d->names.size())
-        throw DbError(QStringLiteral("Field %1 does not exist.").arg(i));
+        throw DbError(QStringLiteral("字段 %1 不存在。").arg(i));
     return d->names[i];
 }
 
@@ -259,7 +257,7 @@ QStringList Dataset::GetFieldNames() const { return d ? d->names : QStringList()
 Value Dataset::value(qint64 row, int col) {
     auto &p = openImpl(d);
     if (row < 0 || row >= p.count || col < 0 || col >= p.names.size())
-        throw DbError(QStringLiteral("Row %1, column %2 is outside the dataset.").arg(row).arg(col));
+        throw DbError(QStringLiteral("第 %1 行第 %2 列超出了数据集的范围。").arg(row).arg(col));
     const QList<Row> &b = p.block(row / kBlockRows);
     const qint64 i = row % kBlockRows;
     return i < b.size() ? b[i].value(col) : std::nullopt;
@@ -273,7 +271,7 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
         emit changed();   // a failed open below leaves the dataset closed, and views must know
     }
     if (!m_conn)
-        throw DbError(QStringLiteral("The dataset has no connection."));
+        throw DbError(QStringLiteral("数据集没有连接。"));
     auto p = std::make_unique<Impl>();
     p->drv = &m_conn->driver();
     p->dialect = p->drv->dialect();
@@ -319,7 +317,7 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
     if (!first)
         tryOpen(selectSql);
     if (first->columnCount() == 0)
-        throw NoRowSetError(QStringLiteral("The statement was carried out but returned no rows to show."));
+        throw NoRowSetError(QStringLiteral("语句已执行，但没有返回可显示的记录。"));
     for (int i = 0; i < first->columnCount() - (p->rowidHidden ? 1 : 0); ++i)
         p->names.append(first->columnName(i));
 
@@ -372,13 +370,13 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
 void Dataset::updateRow(qint64 row, const Row &values) {
     auto &p = openImpl(d);
     if (!CanModify())
-        throw DbError(QStringLiteral("This dataset cannot be changed: it is not read from a single table."));
+        throw DbError(QStringLiteral("无法修改该数据集：它不是从单个表读取的。"));
     if (row < 0 || row >= p.count || values.size() != p.names.size())
-        throw DbError(QStringLiteral("Row %1 is outside the dataset or the values do not match its fields.").arg(row));
+        throw DbError(QStringLiteral("第 %1 行超出了数据集的范围，或者值与字段不符。").arg(row));
     p.block(row / kBlockRows);
     Row *cached = p.cachedRow(row);
     if (!cached)
-        throw DbError(QStringLiteral("Row %1 is no longer in the table.").arg(row));
+        throw DbError(QStringLiteral("第 %1 行已不在表中。").arg(row));
     const Row orig = *cached;
 
     QStringList sets;
@@ -411,9 +409,9 @@ void Dataset::updateRow(qint64 row, const Row &values) {
 void Dataset::insertRow(const Row &values) {
     auto &p = openImpl(d);
     if (!CanModify())
-        throw DbError(QStringLiteral("This dataset cannot be changed: it is not read from a single table."));
+        throw DbError(QStringLiteral("无法修改该数据集：它不是从单个表读取的。"));
     if (values.size() != p.names.size())
-        throw DbError(QStringLiteral("The values do not match the dataset's fields."));
+        throw DbError(QStringLiteral("值与数据集的字段不符。"));
     QStringList cols, marks;
     Row params;
     for (int i = 0; i < p.names.size(); ++i) {
@@ -440,13 +438,13 @@ void Dataset::insertRow(const Row &values) {
 void Dataset::deleteRow(qint64 row) {
     auto &p = openImpl(d);
     if (!CanModify())
-        throw DbError(QStringLiteral("This dataset cannot be changed: it is not read from a single table."));
+        throw DbError(QStringLiteral("无法修改该数据集：它不是从单个表读取的。"));
     if (row < 0 || row >= p.count)
-        throw DbError(QStringLiteral("Row %1 is outside the dataset.").arg(row));
+        throw DbError(QStringLiteral("第 %1 行超出了数据集的范围。").arg(row));
     p.block(row / kBlockRows);
     Row *cached = p.cachedRow(row);
     if (!cached)
-        throw DbError(QStringLiteral("Row %1 is no longer in the table.").arg(row));
+        throw DbError(QStringLiteral("第 %1 行已不在表中。").arg(row));
     Row whereParams;
     const QString w = p.where(*cached, &whereParams);
     p.guarded(w, whereParams, QStringLiteral("DELETE FROM ") + p.tableWritten + QStringLiteral(" WHERE ") + w, whereParams);
@@ -466,7 +464,7 @@ void Dataset::Refresh() {
 void TableDataset::Open() {
     const QString t = m_commandText.trimmed();
     if (t.isEmpty())
-        throw DbError(QStringLiteral("No table name was given."));
+        throw DbError(QStringLiteral("没有指定表名。"));
     openSelect(QStringLiteral("select * from ") + t, t);
 }
 
@@ -480,7 +478,7 @@ void QueryDataset::Open() {
 
 qint64 QueryDataset::ExecSQL() {
     if (!m_conn)
-        throw DbError(QStringLiteral("The dataset has no connection."));
+        throw DbError(QStringLiteral("数据集没有连接。"));
     Close();
     return m_conn->driver().execute(sqlText());
 }

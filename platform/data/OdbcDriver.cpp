@@ -1,4 +1,5 @@
 #include "data/OdbcDriver.h"
+#include "data/NumberText.h"
 #include "data/SqlShape.h"
 #include <charconv>
 #include <sql.h>
@@ -59,9 +60,9 @@ DbError diagnostics(SQLSMALLINT type, SQLHANDLE handle, const char *what, SQLRET
         }
     }
     if (records.isEmpty()) {
-        const QString why = rc == SQL_INVALID_HANDLE ? QStringLiteral("invalid handle")
-                                                     : QStringLiteral("return code %1").arg(rc);
-        return DbError(QStringLiteral("ODBC call %1 failed (%2)").arg(QLatin1String(what), why));
+        const QString why = rc == SQL_INVALID_HANDLE ? QStringLiteral("无效句柄")
+                                                     : QStringLiteral("返回码 %1").arg(rc);
+        return DbError(QStringLiteral("ODBC 调用 %1 失败（%2）").arg(QLatin1String(what), why));
     }
     QStringList lines;
     for (const auto &r : records)
@@ -84,17 +85,8 @@ SQLRETURN odbcCall(const char *what, SQLSMALLINT type, SQLHANDLE handle, Fn fn, 
 #define ODBC_DBC(h, fn, ...) odbcCall(#fn, SQL_HANDLE_DBC, h, fn, __VA_ARGS__)
 #define ODBC_STMT(h, fn, ...) odbcCall(#fn, SQL_HANDLE_STMT, h, fn, __VA_ARGS__)
 
-QString shortest(double d) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, d);
-    return QString::fromLatin1(buf, r.ptr - buf);
-}
-
-QString shortest(float f) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, f);
-    return QString::fromLatin1(buf, r.ptr - buf);
-}
+QString shortest(double d) { return numberText(d); }
+QString shortest(float f) { return numberText(f); }
 
 QString two(int v) { return QString::number(v).rightJustified(2, u'0'); }
 
@@ -266,8 +258,7 @@ void OdbcCursor::finish() {
 
 bool OdbcCursor::next() {
     if (m_invalid)
-        throw DbError(QStringLiteral("The connection of this result was closed before all of its "
-                                     "rows were read"));
+        throw DbError(QStringLiteral("该结果的记录尚未读完，它所属的连接已经关闭。"));
     m_onRow = false;
     if (m_drained) {
         if (m_rest.isEmpty())
@@ -290,9 +281,9 @@ bool OdbcCursor::next() {
 
 Value OdbcCursor::value(int i) {
     if (!m_onRow)
-        throw DbError(QStringLiteral("No current row"));
+        throw DbError(QStringLiteral("没有当前记录。"));
     if (i < 0 || i >= m_row.size())
-        throw DbError(QStringLiteral("Column %1 is out of range (the result has %2 columns)")
+        throw DbError(QStringLiteral("第 %1 列超出范围（结果只有 %2 列）。")
                           .arg(i)
                           .arg(m_row.size()));
     return m_row[i];

@@ -4,9 +4,9 @@
 namespace db {
 
 namespace {
-const QString kNoRow = QStringLiteral("There is no current row: the position is before the first or after the last row.");
+const QString kNoRow = QStringLiteral("没有当前记录：当前位置在第一条记录之前或最后一条记录之后。");
 constexpr qint64 kSkipByStepping = 256;
-const QString kClosed = QStringLiteral("The recordset is not open.");
+const QString kClosed = QStringLiteral("记录集尚未打开。");
 } // namespace
 
 struct Recordset::Impl {
@@ -100,7 +100,7 @@ struct Recordset::Impl {
             if (forwardOnly) {
                 if (!cur)
                     return false;
-                throw DbError(QStringLiteral("The rowset cannot go back to an earlier row."));
+                throw DbError(QStringLiteral("记录集无法退回到前面的记录。"));
             }
             openAt(pos);
         }
@@ -182,7 +182,7 @@ qint64 Recordset::RecordCount() {
 
 void Recordset::setPageSize(qint64 n) {
     if (n < 1)
-        throw DbError(QStringLiteral("The page size must be at least 1."));
+        throw DbError(QStringLiteral("每页记录数至少为 1。"));
     m_pageSize = n;
 }
 
@@ -205,7 +205,7 @@ void Recordset::setAbsolutePage(qint64 page) {
     if (!IsOpen())
         throw DbError(kClosed);
     if (page < 1)
-        throw DbError(QStringLiteral("The page number must be at least 1."));
+        throw DbError(QStringLiteral("页码至少为 1。"));
     d->pos = (page - 1) * m_pageSize;
     d->sync();
 }
@@ -238,13 +238,13 @@ int Recordset::FieldCount() const { return int(d->names.size()); }
 
 QString Recordset::FieldName(int i) const {
     if (i < 0 || i >= d->names.size())
-        throw DbError(QStringLiteral("Field %1 does not exist.").arg(i));
+        throw DbError(QStringLiteral("字段 %1 不存在。").arg(i));
     return d->names[i];
 }
 
 Value Recordset::value(int i) const {
     if (i < 0 || i >= d->names.size())
-        throw DbError(QStringLiteral("Field %1 does not exist.").arg(i));
+        throw DbError(QStringLiteral("字段 %1 不存在。").arg(i));
     if (IsEOF())
         throw DbError(kNoRow);
     return d->cur->value(i);
@@ -254,7 +254,7 @@ Value Recordset::value(const QString &fieldName) const {
     for (int i = 0; i < d->names.size(); ++i)
         if (d->names[i].compare(fieldName, Qt::CaseInsensitive) == 0)
             return value(i);
-    throw DbError(QStringLiteral("Field %1 does not exist.").arg(fieldName));
+    throw DbError(QStringLiteral("字段 %1 不存在。").arg(fieldName));
 }
 
 } // namespace db

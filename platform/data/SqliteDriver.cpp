@@ -1,4 +1,5 @@
 #include "data/SqliteDriver.h"
+#include "data/NumberText.h"
 #include "file/SingleFileDb.h"
 
 #include <QLocale>
@@ -13,9 +14,7 @@ QString errorText(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 [[noreturn]] void fail(sqlite3 *db) { throw DbError(errorText(db), {}, sqlite3_extended_errcode(db)); }
 
-QString realText(double d) {
-    return QString::number(d, 'g', QLocale::FloatingPointShortest);
-}
+QString realText(double d) { return numberText(d); }
 
 bool onlySpace(const char *p) {
     for (; *p; ++p)
@@ -41,7 +40,7 @@ bool isCanonicalInteger(const QString &s) {
 void bind(sqlite3 *db, sqlite3_stmt *st, const Row &params) {
     const int n = sqlite3_bind_parameter_count(st);
     if (n != params.size())
-        throw DbError(QStringLiteral("The statement has %1 parameters, %2 values were given.").arg(n).arg(params.size()));
+        throw DbError(QStringLiteral("语句有 %1 个参数，却给出了 %2 个值。").arg(n).arg(params.size()));
     for (int i = 0; i < n; ++i) {
         int rc;
         if (!params[i]) {
@@ -95,7 +94,7 @@ public:
 
     Value value(int i) override {
         if (!m_onRow || i < 0 || i >= m_cols)
-            throw DbError(QStringLiteral("No current row or column %1 does not exist.").arg(i));
+            throw DbError(QStringLiteral("没有当前记录，或者第 %1 列不存在。").arg(i));
         switch (sqlite3_column_type(m_st, i)) {
         case SQLITE_NULL:
             return std::nullopt;
@@ -218,14 +217,14 @@ private:
                 fail(m_db);
             if (!st) {                       // only comments or spaces were left
                 if (first)
-                    throw DbError(QStringLiteral("The statement is empty."));
+                    throw DbError(QStringLiteral("语句为空。"));
                 break;
             }
             try {
                 if (first)
                     bind(m_db, st, params);
                 else if (sqlite3_bind_parameter_count(st) > 0)
-                    throw DbError(QStringLiteral("Parameters are only allowed in the first statement."));
+                    throw DbError(QStringLiteral("只有第一条语句可以带参数。"));
             } catch (...) {
                 sqlite3_finalize(st);
                 throw;
@@ -259,7 +258,7 @@ private:
             int columnCount() const override { return 0; }
             QString columnName(int) const override { return {}; }
             bool next() override { return false; }
-            Value value(int) override { throw DbError(QStringLiteral("No current row.")); }
+            Value value(int) override { throw DbError(QStringLiteral("没有当前记录。")); }
         };
         return std::make_unique<Empty>();
     }

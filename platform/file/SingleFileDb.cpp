@@ -24,10 +24,10 @@ using db::DbError;
 void initSodium() {
     static const bool ok = sodium_init() >= 0;
     if (!ok)
-        throw DbError(QStringLiteral("The password library could not be initialised."));
+        throw DbError(QStringLiteral("密码库无法初始化。"));
 }
 
-QString sqliteError(sqlite3 *db, const QString &fallback = QStringLiteral("database error")) {
+QString sqliteError(sqlite3 *db, const QString &fallback = QStringLiteral("数据库错误")) {
     const char *msg = db ? sqlite3_errmsg(db) : nullptr;
     return msg ? QString::fromUtf8(msg) : fallback;
 }
@@ -162,7 +162,7 @@ void moveIntoPlace(const QString &tmp, const QString &dst) {
     const int err = errno;
     if (err == EEXIST) {
         removeSqliteFiles(tmp);
-        throw DbError(QStringLiteral("The file already exists: %1").arg(QDir::toNativeSeparators(dst)));
+        throw DbError(QStringLiteral("文件 %1 已经存在。").arg(QDir::toNativeSeparators(dst)));
     }
     // File systems without hard links: check, then rename.
     if ((err == EPERM || err == EOPNOTSUPP || err == EXDEV || err == EMLINK) && !existsOrLink(dst)
@@ -171,18 +171,18 @@ void moveIntoPlace(const QString &tmp, const QString &dst) {
         return;
     }
     removeSqliteFiles(tmp);
-    throw DbError(QStringLiteral("Could not write %1: %2")
+    throw DbError(QStringLiteral("无法写入文件 %1：%2")
                       .arg(QDir::toNativeSeparators(dst), QString::fromLocal8Bit(std::strerror(err))));
 }
 
 void refuseExisting(const QString &path) {
     if (path.isEmpty())
-        throw DbError(QStringLiteral("No file name was given."));
+        throw DbError(QStringLiteral("没有指定文件名。"));
     if (existsOrLink(path))
-        throw DbError(QStringLiteral("The file already exists: %1").arg(QDir::toNativeSeparators(path)));
+        throw DbError(QStringLiteral("文件 %1 已经存在。").arg(QDir::toNativeSeparators(path)));
     const QFileInfo fi(path);
     if (!fi.absoluteDir().exists())
-        throw DbError(QStringLiteral("The folder does not exist: %1")
+        throw DbError(QStringLiteral("文件夹 %1 不存在。")
                           .arg(QDir::toNativeSeparators(fi.absolutePath())));
 }
 
@@ -200,15 +200,15 @@ bool hasPassword(sqlite3 *db) {
 sqlite3 *open(const QString &path, const QString &password) {
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists())
-        throw DbError(QStringLiteral("File not found: %1").arg(QDir::toNativeSeparators(path)));
-    const QString notDb = QStringLiteral("Not a database file: %1").arg(QDir::toNativeSeparators(path));
+        throw DbError(QStringLiteral("文件 %1 不存在。").arg(QDir::toNativeSeparators(path)));
+    const QString notDb = QStringLiteral("%1 不是数据库文件。").arg(QDir::toNativeSeparators(path));
     if (!fi.isFile())
         throw DbError(notDb);
     {
         // Look at the header before SQLite does, so a file of another kind is never touched.
         QFile f(fi.absoluteFilePath());
         if (!f.open(QIODevice::ReadOnly))
-            throw DbError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+            throw DbError(QStringLiteral("无法读取文件 %1：%2").arg(QDir::toNativeSeparators(path), f.errorString()));
         const QByteArray header = f.read(16);
         if (header != QByteArray("SQLite format 3", 16))
             throw DbError(notDb);
@@ -231,12 +231,12 @@ sqlite3 *open(const QString &path, const QString &password) {
     const QByteArray hash = storedHash(h.db);
     if (!hash.isEmpty()) {
         if (password.isEmpty())
-            throw DbError(QStringLiteral("This database is protected by a password; no password was given."));
+            throw DbError(QStringLiteral("数据库设有密码，但没有提供密码。"));
         initSodium();
         const QByteArray pw = password.toUtf8();
         if (!verifiedBefore(hash, pw)) {
             if (crypto_pwhash_str_verify(hash.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) != 0)
-                throw DbError(QStringLiteral("The database password is not valid."));
+                throw DbError(QStringLiteral("数据库密码不正确。"));
             rememberVerified(hash, pw);
         }
     }
@@ -256,7 +256,7 @@ void create(const QString &path, const QString &password) {
         if (crypto_pwhash_str_alg(hash.data(), pw.constData(), static_cast<unsigned long long>(pw.size()),
                                   crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
                                   crypto_pwhash_ALG_ARGON2ID13) != 0)
-            throw DbError(QStringLiteral("Not enough memory to protect the password."));
+            throw DbError(QStringLiteral("内存不足，无法保护密码。"));
         hash.truncate(qstrlen(hash.constData()));
     }
 
@@ -296,7 +296,7 @@ void compact(const QString &src, const QString &dst, const QString &password) {
     refuseExisting(dst);
     const QString target = QFileInfo(dst).absoluteFilePath();
     if (QFileInfo(src).absoluteFilePath() == target)
-        throw DbError(QStringLiteral("The file already exists: %1").arg(QDir::toNativeSeparators(dst)));
+        throw DbError(QStringLiteral("文件 %1 已经存在。").arg(QDir::toNativeSeparators(dst)));
     Handle h;
     h.db = open(src, password);
     const QString tmp = siblingTempName(target);

@@ -24,7 +24,9 @@ void showErrorBox(QWidget *parent, const QString &text) {
 }
 
 void showTextMessage(QWidget *parent, const QString &text) {
-    showMessage(parent, text, applicationTitle(), Icon::None, Buttons::Ok);
+    MessageRequest r{text, applicationTitle(), Icon::None, Buttons::Ok, Answer::Ok};
+    r.centredOnScreen = true;
+    messageBoxService().show(parent, r);
 }
 
 } // namespace ui

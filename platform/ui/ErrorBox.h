@@ -15,6 +15,7 @@ QString applicationTitle();
 // ending in a letter, digit or CJK character gets its full stop; punctuation is left alone).
 QString errorBoxText(const QString &text);
 void showErrorBox(QWidget *parent, const QString &text);
+// A plain message: the application title, no icon, one OK button, centred on the screen.
 void showTextMessage(QWidget *parent, const QString &text);
 
 } // namespace ui

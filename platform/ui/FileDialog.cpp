@@ -18,6 +18,9 @@ FileDialogResult QtFileDialogService::run(QWidget *parent, const FileDialogReque
     dlg.setFileMode(save || !r.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (save && !r.confirmOverwrite)
         dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    // The list shows each description as given (which often names its pattern already);
+    // the pattern part Qt needs for filtering is not shown a second time.
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
     QStringList filters;
     for (const auto &f : r.filters)
         filters << qtFilterText(f);

@@ -1,11 +1,33 @@
 #include "ui/MessageBox.h"
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QPushButton>
 
 namespace ui {
 
+namespace {
+// A box that opens in the middle of its screen instead of over its parent.
+class ScreenCentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    bool centred = false;
+
+protected:
+    void showEvent(QShowEvent *e) override {
+        QMessageBox::showEvent(e);   // sizes the box and places it over the parent
+        if (!centred)
+            return;
+        QScreen *s = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (s)
+            move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+};
+} // namespace
+
 Answer QtMessageBoxService::show(QWidget *parent, const MessageRequest &r) {
-    QMessageBox box(parent);
+    ScreenCentredBox box(parent);
+    box.centred = r.centredOnScreen;
     box.setWindowTitle(r.title);
     box.setText(r.text);
     switch (r.icon) {

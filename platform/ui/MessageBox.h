@@ -17,6 +17,7 @@ struct MessageRequest {
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
     Answer defaultAnswer = Answer::Ok;   // with YesNo: Yes or No
+    bool centredOnScreen = false;         // else centred over its parent window
 };
 
 class MessageBoxService {

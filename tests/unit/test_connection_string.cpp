@@ -71,13 +71,13 @@ TEST(ConnectionStringParse, BadStringsGiveClearErrors) {
         const char *text;
         const char *mentions;
     } cases[] = {
-        {"pwd={abc;uid=u", "closing }"},
-        {"pwd={a}b", "after the closing }"},
-        {"Provider=P;Password=\"abc", "closing \""},
-        {"Provider=P;Password='abc", "closing '"},
-        {"server;uid=u", "has no \"=\""},
-        {"=x", "no key"},
-        {"a=1; =2", "no key"},
+        {"pwd={abc;uid=u", "没有结尾的 }"},
+        {"pwd={a}b", "结尾的 } 之后还有多余的文字"},
+        {"Provider=P;Password=\"abc", "没有结尾的 \""},
+        {"Provider=P;Password='abc", "没有结尾的 '"},
+        {"server;uid=u", "没有“=”"},
+        {"=x", "没有键名"},
+        {"a=1; =2", "没有键名"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -85,7 +85,7 @@ TEST(ConnectionStringParse, BadStringsGiveClearErrors) {
             ConnectionString::parse(c.text);
             ADD_FAILURE() << "parsed";
         } catch (const DbError &e) {
-            EXPECT_TRUE(e.description().contains(c.mentions)) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.mentions))) << e.description().toStdString();
         }
     }
     // A password cut by an unquoted ";" is not shown back in the error.
@@ -94,7 +94,7 @@ TEST(ConnectionStringParse, BadStringsGiveClearErrors) {
         ADD_FAILURE() << "parsed";
     } catch (const DbError &e) {
         EXPECT_FALSE(e.description().contains("s3cret")) << e.description().toStdString();
-        EXPECT_TRUE(e.description().contains("character 16")) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("第 16 个字符"))) << e.description().toStdString();
     }
 }
 
@@ -250,7 +250,7 @@ TEST(ConnectionRoute, Db2AndOracleWithoutTheirDriverNameWhatIsMissing) {
             EXPECT_EQ(r.kind, Route::Odbc);
             EXPECT_TRUE(odbcOf(r).contains("driver"));
         } catch (const DbError &e) {
-            EXPECT_TRUE(e.description().contains(QString("No ODBC driver for ") + c.names))
+            EXPECT_TRUE(e.description().contains(QStringLiteral("没有安装 ") + c.names + QStringLiteral(" 的 ODBC 驱动程序")))
                 << e.description().toStdString();
             const QString provider = db::ConnectionString::parse(c.text).value("provider").value();
             EXPECT_TRUE(e.description().contains("Provider=" + provider))

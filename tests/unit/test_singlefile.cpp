@@ -56,7 +56,7 @@ int countRows(sqlite3 *db, const char *table) {
 TEST(SingleFileDb, MissingFileIsReportedAndNotCreated) {
     const QString p = freshPath("missing.mdb");
     const QString err = errorOf([&] { sfdb::open(p, {}); });
-    EXPECT_TRUE(err.contains("not found", Qt::CaseInsensitive)) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("不存在"))) << err.toStdString();
     EXPECT_FALSE(QFile::exists(p));
 }
 
@@ -71,12 +71,12 @@ TEST(SingleFileDb, FilesThatAreNotDatabasesStayUntouched) {
         const QString p = freshPath("other.mdb");
         write(p, c);
         const QString err = errorOf([&] { sqlite3_close_v2(sfdb::open(p, "pw")); });
-        EXPECT_TRUE(err.contains("not a database", Qt::CaseInsensitive)) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("不是数据库文件"))) << err.toStdString();
         EXPECT_EQ(bytes(p), c);
         EXPECT_FALSE(QFile::exists(p + "-journal"));
     }
     const QString err = errorOf([&] { sfdb::open(testing_support::tempDir(), {}); });
-    EXPECT_TRUE(err.contains("not a database", Qt::CaseInsensitive)) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("不是数据库文件"))) << err.toStdString();
 }
 
 TEST(SingleFileDb, PasswordIsRequiredAndNotStoredInClear) {
@@ -88,9 +88,9 @@ TEST(SingleFileDb, PasswordIsRequiredAndNotStoredInClear) {
     EXPECT_FALSE(bytes(p).contains("Secret"));
 
     const QString wrong = errorOf([&] { sfdb::open(p, "secret密码42"); });
-    EXPECT_TRUE(wrong.contains("password", Qt::CaseInsensitive)) << wrong.toStdString();
+    EXPECT_TRUE(wrong.contains(QStringLiteral("密码"))) << wrong.toStdString();
     const QString missing = errorOf([&] { sfdb::open(p, {}); });
-    EXPECT_TRUE(missing.contains("password", Qt::CaseInsensitive)) << missing.toStdString();
+    EXPECT_TRUE(missing.contains(QStringLiteral("密码"))) << missing.toStdString();
     EXPECT_NE(wrong, missing);
 
     sqlite3 *db = sfdb::open(p, password);
@@ -125,7 +125,7 @@ TEST(SingleFileDb, CreateRefusesAnExistingFileAndLeavesNoTemporaryFiles) {
     const QString p = freshPath("exists.mdb");
     write(p, "keep me");
     const QString err = errorOf([&] { sfdb::create(p, {}); });
-    EXPECT_TRUE(err.contains("exists", Qt::CaseInsensitive)) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("已经存在"))) << err.toStdString();
     EXPECT_EQ(bytes(p), QByteArray("keep me"));
 
     const QString fresh = freshPath("new.mdb");
@@ -159,7 +159,7 @@ TEST(SingleFileDb, CompactKeepsRowsAndPasswordAndLeavesTheSourceAlone) {
 
     // The target must not exist; a wrong password compacts nothing.
     const QByteArray dstBytes = bytes(dst);
-    EXPECT_TRUE(errorOf([&] { sfdb::compact(src, dst, "pw"); }).contains("exists", Qt::CaseInsensitive));
+    EXPECT_TRUE(errorOf([&] { sfdb::compact(src, dst, "pw"); }).contains(QStringLiteral("已经存在")));
     EXPECT_EQ(bytes(dst), dstBytes);
     const QString other = freshPath("other.mdb");
     EXPECT_FALSE(errorOf([&] { sfdb::compact(src, other, "bad"); }).isEmpty());

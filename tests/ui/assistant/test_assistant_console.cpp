@@ -1,6 +1,9 @@
 // The SQL console: statements the open way and the executed way, errors, Enter in the memo.
 #include "AssistantFixture.h"
 #include <QTest>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 
 using namespace assistant_test;
 
@@ -117,4 +120,25 @@ TEST_F(ConsoleTest, MySqlBothWays) {
     EXPECT_EQ(band(2), QStringLiteral(" 共找到记录：(2)"));
     EXPECT_EQ(cell(1, 1), QStringLiteral("二"));
     execOn(srv.connectionString(), {"drop table " + t});
+}
+
+TEST_F(ConsoleTest, MessageOpensCentredOnTheScreenNotOverTheConsole) {
+    Form6->move(0, 0);
+    QRect boxFrame;
+    QString boxText;
+    ui::setMessageBoxService(nullptr);   // the real box, closed as soon as it is up
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        boxFrame = box->geometry();
+        boxText = box->text();
+        box->accept();
+    });
+    run("create table centred (x integer)");
+    ui::setMessageBoxService(&boxes);
+    ASSERT_EQ(boxText, QStringLiteral("执行create table centred (x integer)\r\n成功"));
+    const QPoint screenCentre = Form6->screen()->availableGeometry().center();
+    EXPECT_LE((boxFrame.center() - screenCentre).manhattanLength(), 2)
+        << boxFrame.center().x() << "," << boxFrame.center().y();
 }

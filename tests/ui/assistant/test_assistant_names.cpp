@@ -103,3 +103,11 @@ TEST_F(NamesTest, OdbcDataSources) {
     browseSearchEdit("order", cs, "`%1`");
     execOn(cs, {"drop table `order`"});
 }
+
+TEST_F(NamesTest, FloatingPointValuesInFullInTheGrid) {
+    connectSingleFile(makeSingleFileDb({"create table f (v real)", "insert into f values (15000000.0)",
+                                        "insert into f values (0.1)"}));
+    ASSERT_TRUE(openTable("f"));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("15000000"));
+    EXPECT_EQ(cell(1, 0), QStringLiteral("0.1"));
+}

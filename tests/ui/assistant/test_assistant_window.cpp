@@ -3,6 +3,11 @@
 #include "AssistantFixture.h"
 #include <QMenu>
 #include <QSplitter>
+#include "ServerForm.h"
+#include "support/DesktopEntry.h"
+#include <QApplication>
+#include <QImage>
+#include <cstdlib>
 #include <QTest>
 
 using namespace assistant_test;
@@ -220,4 +225,68 @@ TEST(ErrorBoxText, FullStopAfterCharactersAboveIt) {
         {"", ""}, {"(x)", "(x)"}, {"x)", "x)"}, {"x/", "x/."}};
     for (const auto &c : cases)
         EXPECT_EQ(ui::errorBoxText(c.first), c.second) << c.first.toStdString();
+}
+
+TEST_F(AssistantTest, TabOrderStartsInTheTableListAndSkipsTheSpeedButton) {
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    EXPECT_EQ(Form1->focusWidget(), Form1->ListBox1);
+    Form1->Edit1->setEnabled(true);
+    Form1->SpeedButton1->setEnabled(true);
+    QStringList visited;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, (QStringList{"DBGrid1", "Edit1", "ComboBox1", "ListBox1"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), Form1->ComboBox1);
+    // The search button never takes the focus, also not when clicked.
+    EXPECT_EQ(Form1->SpeedButton1->focusPolicy(), Qt::NoFocus);
+    QTest::mouseClick(Form1->SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), Form1->ComboBox1);
+}
+
+TEST_F(AssistantTest, PasswordBoxesKeepTheirTextUnselectedOnTab) {
+    for (assistant::ServerForm *f : {static_cast<assistant::ServerForm *>(Form2),
+                                     static_cast<assistant::ServerForm *>(Form3)}) {
+        SCOPED_TRACE(f->windowTitle().toStdString());
+        f->show();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        f->Edit5->setText("secret");
+        f->Edit3->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(f->Edit3, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), f->Edit5);
+        EXPECT_FALSE(f->Edit5->hasSelectedText());
+        // The other boxes select their text on entry, as before.
+        QTest::keyClick(f->Edit5, Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), f->Edit3);
+        EXPECT_EQ(f->Edit3->selectedText(), f->Edit3->text());
+        f->hide();
+    }
+}
+
+TEST_F(AssistantTest, AboutBoxTextIsTheGreyOfADisabledControl) {
+    Form1->A3->trigger();
+    const QImage img = Form5->grab(Form5->Memo1->geometry()).toImage();
+    int darkest = 255;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            darkest = qMin(darkest, qGray(img.pixel(x, y)));
+    const int grey = qGray(Form5->palette().color(QPalette::Disabled, QPalette::WindowText).rgb());
+    EXPECT_GT(darkest, 40);   // not black
+    EXPECT_LE(std::abs(darkest - grey), 24) << darkest << " vs " << grey;
+}
+
+TEST_F(AssistantTest, ProgramIconAndDesktopEntry) {
+    const QIcon icon = Form1->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 32, 48, 256})
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    const auto entry = testing_support::desktopEntry("sql");
+    EXPECT_EQ(entry.value("Exec"), "sql");
+    EXPECT_EQ(entry.value("Type"), "Application");
+    for (int size : {16, 32, 48, 256})
+        EXPECT_EQ(QImage(testing_support::iconFile(entry.value("Icon"), size)).size(), QSize(size, size)) << size;
 }

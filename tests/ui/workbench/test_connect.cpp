@@ -102,3 +102,59 @@ TEST_F(ConnectTest, DisconnectForgetsTheConnectionButKeepsKindAndHistory) {
     EXPECT_FALSE(form->Command5->isEnabled());
     EXPECT_FALSE(form->optiontable->isEnabled());
 }
+
+// The controls whose enabled state follows the connection, by name, in the state they are in.
+static QStringList enabledControls(Form1 *f) {
+    QStringList on;
+    for (const char *name : {"Command1", "Command2", "Command4", "Command5", "Command6", "firstpage",
+                             "prevpage", "nextpage", "lastpage", "Text1"})
+        if (f->findChild<QWidget *>(QLatin1String(name))->isEnabled())
+            on << QLatin1String(name);
+    for (const char *name : {"optiontable", "optiondrop", "optiondcol"})
+        if (f->findChild<QAction *>(QLatin1String(name))->isEnabled())
+            on << QLatin1String(name);
+    on.sort();
+    return on;
+}
+
+static QStringList sorted(QStringList names) {
+    names.sort();
+    return names;
+}
+
+TEST_F(ConnectTest, ControlStatesThroughConnectDisconnectAndReconnect) {
+    const QString first = makeSqliteDb("first.db", kUsersSql);
+    const QString second = makeSqliteDb("second.db", "create table other (z int);");
+    const QStringList connected = sorted({"Command1", "Command2", "Command5", "Command6", "optiontable"});
+    EXPECT_EQ(enabledControls(form.get()), QStringList());
+
+    connectWith(jetString(first));
+    EXPECT_EQ(enabledControls(form.get()), connected);
+
+    // Page 1 of 3.
+    pickTable("users");
+    form->Combo3->setText("1");
+    click(form->Command2);
+    EXPECT_EQ(enabledControls(form.get()),
+              sorted(connected + QStringList{"Command4", "nextpage", "lastpage", "Text1"}));
+    click(form->nextpage);
+    EXPECT_EQ(enabledControls(form.get()),
+              sorted(connected + QStringList{"Command4", "firstpage", "prevpage", "nextpage", "lastpage", "Text1"}));
+
+    // A new connection empties the page view, and its page controls go with it.
+    connectWith(jetString(second));
+    EXPECT_EQ(form->Text2->text(), QString());
+    EXPECT_EQ(enabledControls(form.get()), connected);
+
+    form->fileexit->trigger();
+    EXPECT_EQ(enabledControls(form.get()), QStringList());
+
+    // Connecting again from the history: as after the first connect.
+    connectWith(jetString(first));
+    EXPECT_EQ(enabledControls(form.get()), connected);
+    pickTable("users");
+    click(form->Command2);
+    EXPECT_EQ(enabledControls(form.get()),
+              sorted(connected + QStringList{"Command4", "nextpage", "lastpage", "Text1"}));
+    EXPECT_TRUE(boxes->shown.isEmpty());
+}

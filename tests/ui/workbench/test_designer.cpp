@@ -1,6 +1,8 @@
 #include "Form7.h"
 #include "Module1.h"
 #include "TwipsGeometry.h"
+#include "ui/Twips.h"
+#include <cstdlib>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -199,4 +201,25 @@ TEST_F(Designer, EscInAnyBoxCloses) {
     apply("3");
     QTest::keyClick(form->Text5[2], Qt::Key_Escape);
     EXPECT_FALSE(form && form->isVisible());
+}
+
+TEST_F(Designer, EveryCaptionIsDrawnWholeInItsPlace) {
+    delete form.data();
+    Module1().DbKind = "mysql";   // letters that reach below the line
+    form = new Form7;
+    form->show();
+    apply("3");
+    const QList<QLabel *> labels = form->findChildren<QLabel *>();
+    ASSERT_EQ(labels.size(), 3 + 3 * 3);
+    for (QLabel *l : labels) {
+        SCOPED_TRACE(l->text().toStdString());
+        const QRect design = ui::twipsRect(twips::geometry(l).x(), twips::geometry(l).y(),
+                                           twips::geometry(l).width(), twips::geometry(l).height());
+        EXPECT_EQ(l->x(), design.x());
+        EXPECT_EQ(l->width(), design.width());
+        EXPECT_LE(std::abs(l->geometry().center().y() - design.center().y()), 1);
+        EXPECT_GE(l->height(), l->fontMetrics().height());
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width());
+    }
+    EXPECT_EQ(form->Label2->text(), QStringLiteral("数据库类型：mysql"));
 }

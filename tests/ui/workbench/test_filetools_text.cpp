@@ -3,6 +3,7 @@
 #include "TextAreaTools.h"
 #include "data/DbError.h"
 #include "support/Files.h"
+#include "support/Locales.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -80,6 +81,63 @@ TEST(TextFile, FailuresGiveAClearErrorAndChangeNothing) {
     for (const QString &path : {dir.filePath("plain/out.txt"), dir.path()})
         EXPECT_FALSE(errorOf([&] { WriteTextFile(path, "text"); }).isEmpty()) << path.toStdString();
     EXPECT_EQ(fileBytes(dir.filePath("plain")), QByteArray("a regular file"));
+}
+
+// The usual text file of a Chinese Windows machine: GBK with CR LF.
+const QString kNote = QStringLiteral("客户：张三，电话：一三九\r\n订单：数据库工具两套，已付款\r\n备注：加急");
+const QByteArray kNoteGbk = QByteArray::fromHex(
+    "bfcdbba7a3bad5c5c8fda3acb5e7bbb0a3bad2bbc8fdbec50d0ab6a9b5a5a3bacafdbeddbfe2b9a4bedfc1bdccd7a3ac"
+    "d2d1b8b6bfee0d0ab1b8d7a2a3babcd3bcb1");
+
+TEST(TextFileEncoding, RoundTripInAGbkLocale) {
+    testing_support::ScopedCtype gbk("zh_CN.GBK", "zh_CN", "GBK");
+    ASSERT_TRUE(gbk.ok()) << gbk.message().constData();
+    QTemporaryDir dir;
+    WriteTextFile(dir.filePath("out.txt"), kNote);
+    const QByteArray written = fileBytes(dir.filePath("out.txt"));
+    EXPECT_EQ(written, kNoteGbk + "\r\n");
+    writeFileBytes(dir.filePath("in.txt"), kNoteGbk);
+    EXPECT_EQ(ReadTextFile(dir.filePath("in.txt")), kNote);
+    EXPECT_EQ(ReadTextFile(dir.filePath("out.txt")), kNote + "\r\n");
+
+    // Bytes that are not GBK are refused whole rather than shown garbled.
+    writeFileBytes(dir.filePath("utf8.txt"), QStringLiteral("数据").toUtf8() + "\xff");
+    EXPECT_TRUE(errorOf([&] { ReadTextFile(dir.filePath("utf8.txt")); }).contains("GBK"));
+    // What GBK cannot hold is refused, and an existing file keeps its text.
+    const QString error = errorOf([&] { WriteTextFile(dir.filePath("out.txt"), QStringLiteral("笑😀")); });
+    EXPECT_TRUE(error.contains(QStringLiteral("😀"))) << error.toStdString();
+    EXPECT_EQ(fileBytes(dir.filePath("out.txt")), written);
+}
+
+TEST(TextFileEncoding, GbkFileInAUtf8Locale) {
+    testing_support::ScopedCtype utf8("C.UTF-8", "C", "UTF-8");
+    ASSERT_TRUE(utf8.ok()) << utf8.message().constData();
+    QTemporaryDir dir;
+    writeFileBytes(dir.filePath("windows.txt"), kNoteGbk);
+    EXPECT_EQ(ReadTextFile(dir.filePath("windows.txt")), kNote);
+    // Exported in the locale's encoding: the same text, in UTF-8.
+    WriteTextFile(dir.filePath("again.txt"), ReadTextFile(dir.filePath("windows.txt")));
+    EXPECT_EQ(fileBytes(dir.filePath("again.txt")), kNote.toUtf8() + "\r\n");
+}
+
+TEST(TextFileEncoding, ByteOrderMarkSurvivesARoundTrip) {
+    testing_support::ScopedCtype utf8("C.UTF-8", "C", "UTF-8");
+    ASSERT_TRUE(utf8.ok()) << utf8.message().constData();
+    QTemporaryDir dir;
+    const QByteArray bytes = QByteArray::fromHex("efbbbf") + QStringLiteral("第一行\r\n").toUtf8();
+    writeFileBytes(dir.filePath("bom.txt"), bytes);
+    const QString text = ReadTextFile(dir.filePath("bom.txt"));
+    EXPECT_EQ(text, QStringLiteral("\uFEFF第一行\r\n"));
+    WriteTextFile(dir.filePath("bom-out.txt"), text);
+    EXPECT_EQ(fileBytes(dir.filePath("bom-out.txt")), bytes + "\r\n");
+}
+
+TEST(TextFileEncoding, UndecodableFileIsRefusedWithItsName) {
+    QTemporaryDir dir;
+    writeFileBytes(dir.filePath("二进制.bin"), QByteArray("PK\x03\x04\xff\xff\x80", 7));
+    const QString error = errorOf([&] { ReadTextFile(dir.filePath("二进制.bin")); });
+    EXPECT_TRUE(error.contains(QStringLiteral("二进制.bin"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("无法导入"))) << error.toStdString();
 }
 
 TEST(RememberFolder, TakesThePathBeforeItsFirstDot) {

@@ -7,6 +7,8 @@
 #include "support/FakeColorDialog.h"
 #include "support/FakeFileDialog.h"
 #include "support/FaultInjection.h"
+#include "support/Files.h"
+#include "support/Locales.h"
 #include "support/SingleFileFixture.h"
 #include <QGroupBox>
 #include <QTemporaryDir>
@@ -244,6 +246,30 @@ TEST_F(FileToolsTest, ExportWritesTheTextAndCrLf) {
     form->showopen->trigger();
     EXPECT_EQ(form->Text2->text(), QStringLiteral("数据库\r\n工具\r\n"));
     EXPECT_TRUE(boxes->shown.isEmpty());
+}
+
+TEST_F(FileToolsTest, TextInTheUsersEncoding) {
+    testing_support::ScopedCtype gbk("zh_CN.GBK", "zh_CN", "GBK");
+    ASSERT_TRUE(gbk.ok()) << gbk.message().constData();
+    const QByteArray gbkText = QByteArray::fromHex("cafdbeddbfe20d0ab9a4bedf");   // 数据库 CR LF 工具
+    writeFileBytes(path("gbk.txt"), gbkText);
+    files->accept(path("gbk.txt"));
+    form->showopen->trigger();
+    EXPECT_EQ(form->Text2->text(), QStringLiteral("数据库\r\n工具"));
+    files->accept(path("out.txt"));
+    form->showsave->trigger();
+    EXPECT_EQ(fileBytes(path("out.txt")), gbkText + "\r\n");
+    EXPECT_TRUE(boxes->shown.isEmpty());
+
+    // A file that is no text of this encoding: the error box, and nothing imported.
+    const QString label = form->Label1->text();
+    writeFileBytes(path("bad.txt"), QByteArray("\xff\xfe\x00a", 4));
+    files->accept(path("bad.txt"));
+    form->showopen->trigger();
+    expectErrorBox();
+    EXPECT_EQ(form->Text2->text(), QStringLiteral("数据库\r\n工具"));
+    EXPECT_EQ(form->Label1->text(), label);
+    EXPECT_EQ(Module1().LastFolder, FolderToRemember(path("out.txt")));
 }
 
 TEST_F(FileToolsTest, ExportFailureShowsTheErrorAndKeepsTheStatus) {

@@ -4,6 +4,8 @@
 #include "MainLayout.h"
 #include "ui/Twips.h"
 #include <QMenuBar>
+#include "support/DesktopEntry.h"
+#include <QImage>
 
 using namespace wbtest;
 
@@ -186,4 +188,34 @@ TEST_F(Form1Test, DisconnectWhileNotConnected) {
                              "F6:连接DB2数据库\r\nF7:连接Oracle数据库\r\nF8 连接MY Sql数据库"));
     EXPECT_EQ(Module1().DbKind, "mysql");
     EXPECT_FALSE(form->Command1->isEnabled());
+}
+
+TEST_F(Form1Test, ProgramIconAndDesktopEntry) {
+    const QIcon icon = form->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 32, 48, 256})
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    const auto entry = testing_support::desktopEntry("quillmere");
+    EXPECT_EQ(entry.value("Type"), "Application");
+    EXPECT_EQ(entry.value("Exec"), "quillmere");
+    EXPECT_FALSE(entry.value("Name").isEmpty());
+    for (int size : {16, 32, 48, 256})
+        EXPECT_EQ(QImage(testing_support::iconFile(entry.value("Icon"), size)).size(), QSize(size, size)) << size;
+}
+
+TEST_F(Form1Test, FirstLayoutEqualsALaterOneOfTheSameSize) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    settle();
+    const QSize size = form->size();
+    QMap<QString, QRect> first;
+    for (QWidget *w : form->findChildren<QWidget *>())
+        if (!w->objectName().isEmpty() && w->parentWidget() && w->parentWidget()->objectName() == "client")
+            first.insert(w->objectName(), w->geometry());
+    form->resize(size + QSize(40, 30));
+    settle();
+    form->resize(size);
+    settle();
+    for (auto it = first.cbegin(); it != first.cend(); ++it)
+        EXPECT_EQ(find<QWidget>(it.key().toLatin1().constData())->geometry(), it.value()) << it.key().toStdString();
 }

@@ -1,6 +1,8 @@
 #include "Form9.h"
 #include "Module3.h"
 #include <QApplication>
+#include <QClipboard>
+#include <QCryptographicHash>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -206,4 +208,17 @@ TEST_F(Md5Window, ClearEmptiesAllThreeBoxes) {
     EXPECT_TRUE(form.Text1->text().isEmpty());
     EXPECT_TRUE(form.Text2->text().isEmpty());
     EXPECT_TRUE(form.Text3->text().isEmpty());
+}
+
+TEST_F(Md5Window, LongPasteIsDigestedWhole) {
+    // Past the single-line box's usual limit of 32,767 characters.
+    const QString text = alphabet(100000);
+    QApplication::clipboard()->setText(text);
+    form.Text1->paste();
+    ASSERT_EQ(form.Text1->text().size(), text.size());
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    EXPECT_EQ(form.Text3->text(),
+              QString::fromLatin1(QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Md5)
+                                      .toHex()
+                                      .toUpper()));
 }

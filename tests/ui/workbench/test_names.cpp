@@ -81,3 +81,14 @@ TEST_F(NamesTest, OdbcDataSource) {
                                                     {{"Driver", "SQLite3"}, {"Database", file}});
     checkAll("DSN=" + dsn, {"select", "we]ird", "c\"d", "a,b"});
 }
+
+TEST_F(NamesTest, FloatingPointValuesInFull) {
+    connectWith(jetString(makeSqliteDb("floats.db", "create table f (v real);"
+                                                    "insert into f values (15000000.0), (14999998.5), (100000.0);")));
+    pickTable("f");
+    form->Combo4->setText("|");
+    click(form->Command2);
+    ASSERT_TRUE(boxes->shown.isEmpty()) << boxes->last().text.toStdString();
+    EXPECT_TRUE(form->Text2->text().endsWith("1】|15000000\r\n\r\n2】|14999998.5\r\n\r\n3】|100000\r\n\r\n"))
+        << form->Text2->text().toStdString();
+}

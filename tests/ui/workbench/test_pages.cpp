@@ -1,5 +1,8 @@
 // Table pick, field list and the paged text view on a single-file database.
 #include "WorkbenchFixture.h"
+#include "Controls.h"
+#include "ui/Twips.h"
+#include <QFontInfo>
 
 using namespace wbtest;
 
@@ -198,4 +201,46 @@ TEST_F(PagesTest, ManualModeSurvivesATablePick) {
     EXPECT_EQ(form->Text4->text(), QStringLiteral("select * from users  操作成功！当前模式：手工查询"));
     click(form->Command2);
     EXPECT_EQ(Module1().QueryMode, QStringLiteral("自动查询"));
+}
+
+TEST_F(PagesTest, PageLineAndPageBoxStayReadableAtAMillionRows) {
+    const QString sql = "create table big (id integer primary key);"
+                        "with recursive c(i) as (select 1 union all select i+1 from c where i < 1000000) "
+                        "insert into big select i from c;";
+    connectWith(jetString(makeSqliteDb("million.db", sql)));
+    pickTable("big");
+    form->Combo3->setText("10");
+    click(form->Command2);
+    click(form->lastpage);
+    ASSERT_TRUE(boxes->shown.isEmpty()) << boxes->last().text.toStdString();
+    const QString line = QStringLiteral("记录条数：1000000 页码：100000/100000");
+    ASSERT_EQ(form->Label2->text(), line);
+    ASSERT_EQ(form->Text1->text(), "100000");
+
+    // The design's places and sizes stay.
+    form->applyLayout(10620, 8580, 10620 + 60);
+    EXPECT_EQ(form->Label2->geometry(), ui::twipsRect(3795, 7680, 10620 + 60 - 7000, 255));
+    EXPECT_EQ(form->Text1->geometry(), ui::twipsRect(9420, 7680, 375, 300));
+
+    // Every number is drawn whole inside the label, and its tooltip has the whole line.
+    auto *label = qobject_cast<wb::FitLabel *>(form->Label2);
+    ASSERT_TRUE(label);
+    const QString shown = label->shownText();
+    for (const char *number : {"1000000", "100000/100000"})
+        EXPECT_TRUE(shown.contains(QLatin1String(number))) << shown.toStdString();
+    EXPECT_LE(QFontMetrics(label->shownFont()).horizontalAdvance(shown), label->contentsRect().width());
+    EXPECT_GE(QFontInfo(label->shownFont()).pixelSize(), 8);
+
+    // The page box: a smaller font, or the whole number in its tooltip.
+    const int room = form->Text1->width() - 8;
+    const bool fits = QFontMetrics(form->Text1->font()).horizontalAdvance("100000") <= room;
+    EXPECT_TRUE(fits || form->Text1->toolTip() == "100000");
+
+    // A short line is drawn as it is, with no tooltip.
+    click(form->firstpage);
+    form->Combo3->setText("500000");
+    click(form->Command2);
+    EXPECT_EQ(label->shownText(), form->Label2->text());
+    EXPECT_EQ(label->shownFont(), form->Label2->font());
+    EXPECT_EQ(form->Text1->toolTip(), QString());
 }
