@@ -31,4 +31,11 @@ void JetEngine::CompactDatabase(const QString &sourceConnection, const QString &
     sfdb::compact(src.path, dst.path, src.password);
 }
 
+void JetEngine::CompactDatabaseInPlace(const QString &connection, const QString &newPassword) {
+    const adox::JetTarget t = adox::parseJetConnectionString(connection);
+    if (newPassword != t.password)
+        throw db::DbError(QStringLiteral("压缩时不能更改数据库密码。"));
+    sfdb::compactInPlace(t.path, t.password);
+}
+
 } // namespace jro

@@ -23,6 +23,9 @@ public:
     // Writes a compacted copy of the source to the destination, which must not exist. The copy
     // keeps the source's password; the source is not changed.
     void CompactDatabase(const QString &sourceConnection, const QString &destConnection);
+    // Compacts the string's file in place; the file keeps its password (newPassword must be it).
+    // Refuses a file in use by another program or one the user may not write.
+    void CompactDatabaseInPlace(const QString &connection, const QString &newPassword);
 };
 
 } // namespace jro

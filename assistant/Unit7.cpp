@@ -1,6 +1,10 @@
 #include "Unit7.h"
 #include "Unit1.h"
 #include "ADO.h"
+#include "data/Connection.h"
+#include "data/Dataset.h"
+#include "file/FilePlacement.h"
+#include "ui/DataSource.h"
 #include "ui/ErrorBox.h"
 #include <QCloseEvent>
 #include <QFrame>
@@ -13,6 +17,43 @@
 using namespace assistant;
 
 TForm7 *Form7 = nullptr;
+
+namespace {
+
+// When the file being compacted is the one the main window is connected to, the connection and
+// its datasets close first and open again on the compacted file afterwards, so that the next
+// edit in the grid works. A row left in edit is posted first; when it cannot be, the compaction
+// does not start.
+fileplace::Reacquire releaseMainConnection(const QString &file) {
+    TForm1 *f = Form1;
+    if (!f || !f->ADOConnection1->IsOpen())
+        return {};
+    const QString cs = f->ADOConnection1->ConnectionString();
+    try {
+        const db::Route r = db::route(cs);
+        if (r.kind != db::Route::SingleFile || fileplace::resolveTarget(r.path) != file)
+            return {};
+    } catch (const db::DbError &) {
+        return {};
+    }
+    f->DataSource1->checkBrowseMode();
+    const bool tableOpen = f->ADOTable1->Active();
+    // Only a select is run again: the console may have left a statement with side effects there.
+    const bool queryOpen = f->ADOQuery1->Active()
+                           && f->ADOQuery1->sqlText().trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
+    f->ADOTable1->Close();
+    f->ADOQuery1->Close();
+    f->ADOConnection1->Close();
+    return [f, cs, tableOpen, queryOpen] {
+        f->ADOConnection1->Open(cs);
+        if (tableOpen)
+            f->ADOTable1->Open();
+        if (queryOpen)
+            f->ADOQuery1->Open();
+    };
+}
+
+} // namespace
 
 TForm7::TForm7() : SecondaryForm(QStringLiteral("Access数据库管理"), 264, 160, 399, 118) {
     setObjectName(QStringLiteral("Form7"));
@@ -118,7 +159,10 @@ TForm7::TForm7() : SecondaryForm(QStringLiteral("Access数据库管理"), 264, 1
     connect(SpeedButton9, &QToolButton::clicked, this, [this] { SpeedButton9Click(); });
     connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
     connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
+    m_releaseHook = fileplace::addReleaseHook(releaseMainConnection);
 }
+
+TForm7::~TForm7() { fileplace::removeReleaseHook(m_releaseHook); }
 
 void TForm7::SpeedButton2Click() {
     AccessPath = Edit1->text();

@@ -13,6 +13,7 @@ class TForm7 : public assistant::SecondaryForm {
     Q_OBJECT
 public:
     TForm7();
+    ~TForm7() override;
     QTabWidget *PageControl1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6;
@@ -39,6 +40,7 @@ protected:
 
 private:
     void browse(QLineEdit *pathBox);
+    int m_releaseHook = 0;   // the main window's connection lets go of a file being compacted
 };
 
 extern TForm7 *Form7;

@@ -1,8 +1,6 @@
 #include "DBEngine.h"
 #include "data/DbError.h"
 #include "file/SingleFileDb.h"
-#include <QFile>
-#include <QFileInfo>
 #include <memory>
 
 QString DBEngine::passwordFromLocale(const QString &locale) {
@@ -27,15 +25,15 @@ void DBEngine::CompactDatabase(const QString &SrcName, const QString &DstName,
                                const QString &SrcLocale) {
     if (SrcName.isEmpty())
         throw db::DbError(QStringLiteral("没有指定要压缩的数据库文件。"));
-    if (QFileInfo::exists(DstName) || QFileInfo(DstName).isSymLink())
-        throw db::DbError(QStringLiteral("文件 %1 已经存在。").arg(DstName));
-    try {
-        sfdb::compact(SrcName, DstName, passwordFromLocale(SrcLocale));
-    } catch (...) {
-        // DstName did not exist before the call: whatever stands there now is ours.
-        QFile::remove(DstName);
-        throw;
-    }
+    // The engine never leaves anything at DstName when it fails, and never removes what another
+    // program put there meanwhile.
+    sfdb::compact(SrcName, DstName, passwordFromLocale(SrcLocale));
+}
+
+void DBEngine::CompactDatabaseInPlace(const QString &Name, const QString &Locale) {
+    if (Name.isEmpty())
+        throw db::DbError(QStringLiteral("没有指定要压缩的数据库文件。"));
+    sfdb::compactInPlace(Name, passwordFromLocale(Locale));
 }
 
 DBEngine &dbEngine() {

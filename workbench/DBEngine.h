@@ -21,6 +21,12 @@ public:
                          const std::optional<QVariant> &Options = std::nullopt,
                          const QString &SrcLocale = {});
 
+    // Compacts Name in place, keeping its password (Locale carries it as ";pwd=...;"): the copy
+    // takes the file's place in one rename while the file's write lock is held. A file in use by
+    // another program, a read-only file or folder fail with a description; the file is then as
+    // it was.
+    void CompactDatabaseInPlace(const QString &Name, const QString &Locale);
+
     // The password part of a locale text: what follows ";pwd=" up to a closing ";" at the end.
     static QString passwordFromLocale(const QString &locale);
 };

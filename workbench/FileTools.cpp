@@ -2,7 +2,6 @@
 #include "DBEngine.h"
 #include "Module1.h"
 #include "data/DbError.h"
-#include "file/AtomicFile.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include <QDir>
@@ -53,15 +52,12 @@ void CreateAccessDatabaseFile(const QString &path) {
 }
 
 qint64 CompactAccessDatabaseInPlace(const QString &p, const QString &w) {
-    const QString bak = p + QStringLiteral(".bak");
-    dbEngine().CompactDatabase(p, bak, std::nullopt, std::nullopt,
-                               QStringLiteral(";pwd=") + w + QStringLiteral(";"));
+    // A p + ".bak" of the user's stops the compaction before anything is touched, as it always has.
+    const QFileInfo bak(p + QStringLiteral(".bak"));
+    if (!p.isEmpty() && (bak.exists() || bak.isSymLink()))
+        throw db::DbError(QStringLiteral("文件 %1 已经存在。").arg(QDir::toNativeSeparators(bak.filePath())));
     // The copy takes the place of p in one step: there is no moment without the user's file.
-    QString error;
-    if (!fileops::replaceByRename(bak, p, &error)) {
-        QFile::remove(bak);
-        throw db::DbError(error);
-    }
+    dbEngine().CompactDatabaseInPlace(p, QStringLiteral(";pwd=") + w + QStringLiteral(";"));
     return QFileInfo(p).size();
 }
 

@@ -28,10 +28,10 @@ inline const char *const kNewDatabaseLocale = ";LANGID=0x0409;CP=1252;COUNTRY=0"
 // Creates an empty database file at path through the engine; refuses an existing file.
 void CreateAccessDatabaseFile(const QString &path);
 
-// Compacts p in place with the database password w: the engine writes the compacted copy to
-// p + ".bak", which then replaces p in one rename. Any failure leaves p as it was and no
-// p + ".bak" of ours; an existing p + ".bak" fails before anything is touched. Returns the size
-// of the new p in bytes. Throws db::DbError.
+// Compacts p in place with the database password w: the compacted copy replaces p in one rename.
+// Any failure (p in use by another program, read-only, wrong password...) leaves p as it was and no
+// file of ours; an existing p + ".bak" fails before anything is touched. Returns the size of the
+// new p in bytes. Throws db::DbError.
 qint64 CompactAccessDatabaseInPlace(const QString &p, const QString &w);
 
 // "压缩" + p + "完成！压缩后大小为" + size in KB + "KB".

@@ -1,11 +1,11 @@
 #include "TextAreaTools.h"
 #include "Module1.h"
 #include "data/DbError.h"
+#include "file/FilePlacement.h"
 #include "file/LocaleText.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -44,22 +44,8 @@ void WriteTextFile(const QString &path, const QString &text) {
     if (!fileops::encodeText(text, fileops::localeCharset(), &bytes, &error))
         throw db::DbError(QStringLiteral("文本无法导出到 %1：%2").arg(shown(path), error));
     bytes += QByteArrayLiteral("\r\n");
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        // A device or pipe is written as it is: it cannot be replaced by a new file.
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            throw db::DbError(QStringLiteral("无法打开文件 %1：%2").arg(shown(path), f.errorString()));
-        if (f.write(bytes) != bytes.size() || !f.flush())
-            throw db::DbError(QStringLiteral("无法写入文件 %1：%2").arg(shown(path), f.errorString()));
-        return;
-    }
-    // A link is followed, so the file it points at gets the text and the link stays.
-    QSaveFile f(info.isSymLink() && info.exists() ? info.canonicalFilePath() : path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw db::DbError(QStringLiteral("无法建立文件 %1：%2").arg(shown(path), f.errorString()));
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw db::DbError(QStringLiteral("无法写入文件 %1：%2").arg(shown(path), f.errorString()));
+    if (!fileplace::writeWholeFile(path, bytes, &error))
+        throw db::DbError(error);
 }
 
 QString FolderToRemember(const QString &path) {

@@ -11,7 +11,9 @@ inline constexpr qint64 kMaxTextFileBytes = 16 * 1024 * 1024;
 // Refuses files that are not regular files, are larger than kMaxTextFileBytes or do not decode.
 QString ReadTextFile(const QString &path);
 
-// Writes text in the user's encoding and then CR LF; refuses a text the encoding cannot hold. An existing file is replaced only once the new content is complete.
+// Writes text in the user's encoding and then CR LF; refuses a text the encoding cannot hold. An
+// existing file is replaced only once the new content is complete; a link is followed and kept; a
+// writable file in a folder that takes no new file is written in place.
 void WriteTextFile(const QString &path, const QString &text);
 
 // The part of path before its first "."; the whole path when it has none.

@@ -380,7 +380,34 @@ Route odbcRoute(const QString &text, const ConnectionString &cs, const QString &
 
 } // namespace
 
+namespace {
+
+void refuseTooLong(const QString &text) {
+    if (text.size() > kMaxConnectionStringLength)
+        throw DbError(QStringLiteral("连接字符串太长（%1 个字符），最多只能有 %2 个字符。")
+                          .arg(text.size())
+                          .arg(kMaxConnectionStringLength));
+}
+
+Route checkedLength(Route r) {
+    // The driver receives the string as resolved here, which may be longer than the one typed.
+    if (r.kind == Route::Odbc)
+        refuseTooLong(r.odbcString);
+    return r;
+}
+
+Route routeOf(const QString &connectionString);
+
+} // namespace
+
 Route route(const QString &connectionString) {
+    refuseTooLong(connectionString);
+    return checkedLength(routeOf(connectionString));
+}
+
+namespace {
+
+Route routeOf(const QString &connectionString) {
     const ConnectionString cs = ConnectionString::parse(connectionString);
     if (auto provider = cs.value("provider")) {
         const QString p = provider->trimmed();
@@ -414,5 +441,7 @@ Route route(const QString &connectionString) {
         asked = QStringLiteral("Driver={") + unbraced(*d) + u'}';
     return odbcRoute(connectionString, cs, asked);
 }
+
+} // namespace
 
 } // namespace db

@@ -42,8 +42,11 @@ struct Route {
     Dialect dialect = Dialect::Generic;
 };
 
-// Throws DbError when the string does not parse or names a provider that is not installed
-// (e.g. no ODBC driver for Oracle).
+// The longest connection string a driver takes (its length travels as a 16-bit signed count).
+inline constexpr qsizetype kMaxConnectionStringLength = 32767;
+
+// Throws DbError when the string does not parse, is longer than kMaxConnectionStringLength
+// (never cut), or names a provider that is not installed (e.g. no ODBC driver for Oracle).
 Route route(const QString &connectionString);
 
 } // namespace db

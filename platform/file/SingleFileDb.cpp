@@ -1,12 +1,13 @@
 #include "file/SingleFileDb.h"
 #include "data/DbError.h"
+#include "file/FilePlacement.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +21,11 @@ namespace sfdb {
 namespace {
 
 using db::DbError;
+
+// The cost of the password hash this engine writes is m=65536 KiB, t=2, p=1 (libsodium's
+// interactive limits); a little more is accepted, nothing that could hold the program for long.
+constexpr qint64 kMaxHashMemoryKiB = 128 * 1024;
+constexpr qint64 kMaxHashPasses = 4;
 
 void initSodium() {
     static const bool ok = sodium_init() >= 0;
@@ -116,74 +122,77 @@ void rememberVerified(const QByteArray &hash, const QByteArray &pw) {
         verified.insert(d);
 }
 
-// A fresh name beside target, in the same folder so that the final rename stays on one file system.
-QString siblingTempName(const QString &target) {
-    const QFileInfo fi(target);
-    for (;;) {
-        const QString name = fi.absolutePath() + QStringLiteral("/.") + fi.fileName()
-                             + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate64(), 0, 36);
-        if (!QFileInfo::exists(name))
-            return name;
-    }
-}
-
 void removeSqliteFiles(const QString &path) {
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-journal"));
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-}
-
-bool existsOrLink(const QString &path) {
-    const QFileInfo fi(path);
-    return fi.exists() || fi.isSymLink();
-}
-
-// Moves tmp to dst without ever replacing a file that appeared at dst meanwhile.
-void moveIntoPlace(const QString &tmp, const QString &dst) {
-    const QByteArray from = QFile::encodeName(tmp), to = QFile::encodeName(dst);
-    // The copy is on disk before its name is.
-    if (const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    const auto syncFolder = [&] {
-        const QByteArray dir = QFile::encodeName(QFileInfo(dst).absolutePath());
-        if (const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
-    };
-    if (::link(from.constData(), to.constData()) == 0) {
-        ::unlink(from.constData());
-        syncFolder();
-        return;
-    }
-    const int err = errno;
-    if (err == EEXIST) {
-        removeSqliteFiles(tmp);
-        throw DbError(QStringLiteral("文件 %1 已经存在。").arg(QDir::toNativeSeparators(dst)));
-    }
-    // File systems without hard links: check, then rename.
-    if ((err == EPERM || err == EOPNOTSUPP || err == EXDEV || err == EMLINK) && !existsOrLink(dst)
-        && ::rename(from.constData(), to.constData()) == 0) {
-        syncFolder();
-        return;
-    }
-    removeSqliteFiles(tmp);
-    throw DbError(QStringLiteral("无法写入文件 %1：%2")
-                      .arg(QDir::toNativeSeparators(dst), QString::fromLocal8Bit(std::strerror(err))));
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
 }
 
 void refuseExisting(const QString &path) {
-    if (path.isEmpty())
-        throw DbError(QStringLiteral("没有指定文件名。"));
-    if (existsOrLink(path))
-        throw DbError(QStringLiteral("文件 %1 已经存在。").arg(QDir::toNativeSeparators(path)));
-    const QFileInfo fi(path);
-    if (!fi.absoluteDir().exists())
-        throw DbError(QStringLiteral("文件夹 %1 不存在。")
-                          .arg(QDir::toNativeSeparators(fi.absolutePath())));
+    QString error;
+    if (!fileplace::checkCreatable(path, &error))
+        throw DbError(error);
+}
+
+bool isBusy(sqlite3 *db) {
+    const int code = sqlite3_errcode(db) & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+QString inUseText(const QString &path) {
+    return QStringLiteral("数据库文件 %1 正被其他程序使用，请先关闭使用它的程序再试。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+// One row, one text column.
+QString pragmaText(sqlite3 *db, const char *sql) {
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        throw DbError(sqliteError(db));
+    QString text;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw DbError(sqliteError(db));
+    return text;
+}
+
+// The stored hash names its own cost. Only what this engine writes, or close to it, is worked
+// out: a record asking for more is refused at once, never computed for hours.
+bool hashCostAccepted(const QByteArray &hash) {
+    static const QRegularExpression form(QStringLiteral(
+        "^\\$argon2id\\$v=19\\$m=([0-9]{1,10}),t=([0-9]{1,10}),p=([0-9]{1,10})\\$[A-Za-z0-9+/]{8,64}\\$[A-Za-z0-9+/]{16,128}$"));
+    if (hash.size() >= qsizetype(crypto_pwhash_STRBYTES))
+        return false;
+    const auto m = form.match(QString::fromLatin1(hash));
+    if (!m.hasMatch())
+        return false;
+    const qint64 memKiB = m.captured(1).toLongLong(), passes = m.captured(2).toLongLong(),
+                 lanes = m.captured(3).toLongLong();
+    return memKiB >= 8 && memKiB <= kMaxHashMemoryKiB && passes >= 1 && passes <= kMaxHashPasses && lanes == 1;
+}
+
+// VACUUM INTO tmp; on failure no file of ours stays behind.
+void vacuumInto(sqlite3 *db, const QString &tmp) {
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK)
+        throw DbError(sqliteError(db));
+    const QByteArray name = tmp.toUtf8();
+    sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+        const QString text = sqliteError(db);
+        removeSqliteFiles(tmp);
+        throw DbError(text);
+    }
+}
+
+void placeOrThrow(const QString &tmp, const QString &target, fileplace::Placement how) {
+    QString error;
+    if (!fileplace::placeFile(tmp, target, how, &error))
+        throw DbError(error);
 }
 
 } // namespace
@@ -199,16 +208,17 @@ bool hasPassword(sqlite3 *db) {
 
 sqlite3 *open(const QString &path, const QString &password) {
     const QFileInfo fi(path);
+    const QString shown = QDir::toNativeSeparators(path);
     if (path.isEmpty() || !fi.exists())
-        throw DbError(QStringLiteral("文件 %1 不存在。").arg(QDir::toNativeSeparators(path)));
-    const QString notDb = QStringLiteral("%1 不是数据库文件。").arg(QDir::toNativeSeparators(path));
+        throw DbError(QStringLiteral("文件 %1 不存在。").arg(shown));
+    const QString notDb = QStringLiteral("%1 不是数据库文件。").arg(shown);
     if (!fi.isFile())
         throw DbError(notDb);
     {
         // Look at the header before SQLite does, so a file of another kind is never touched.
         QFile f(fi.absoluteFilePath());
         if (!f.open(QIODevice::ReadOnly))
-            throw DbError(QStringLiteral("无法读取文件 %1：%2").arg(QDir::toNativeSeparators(path), f.errorString()));
+            throw DbError(QStringLiteral("无法读取文件 %1：%2").arg(shown, f.errorString()));
         const QByteArray header = f.read(16);
         if (header != QByteArray("SQLite format 3", 16))
             throw DbError(notDb);
@@ -225,13 +235,18 @@ sqlite3 *open(const QString &path, const QString &password) {
     try {
         exec(h.db, "PRAGMA schema_version");
     } catch (const DbError &e) {
-        throw DbError(notDb + QStringLiteral(" (") + e.description() + QStringLiteral(")"));
+        if (isBusy(h.db))
+            throw DbError(QStringLiteral("数据库文件 %1 正被其他程序锁定，暂时无法打开，请稍后再试。（%2）")
+                              .arg(shown, e.description()));
+        throw DbError(notDb + QStringLiteral("（") + e.description() + QStringLiteral("）"));
     }
 
     const QByteArray hash = storedHash(h.db);
     if (!hash.isEmpty()) {
         if (password.isEmpty())
             throw DbError(QStringLiteral("数据库设有密码，但没有提供密码。"));
+        if (!hashCostAccepted(hash))
+            throw DbError(QStringLiteral("数据库 %1 的密码记录已损坏，无法验证密码。").arg(shown));
         initSodium();
         const QByteArray pw = password.toUtf8();
         if (!verifiedBefore(hash, pw)) {
@@ -246,7 +261,8 @@ sqlite3 *open(const QString &path, const QString &password) {
 void create(const QString &path, const QString &password) {
     refuseExisting(path);
     const QString dst = QFileInfo(path).absoluteFilePath();
-    const QString tmp = siblingTempName(dst);
+    fileplace::removeStaleLeftovers(dst);
+    const QString tmp = fileplace::temporaryNameFor(dst);
 
     QByteArray hash;
     if (!password.isEmpty()) {
@@ -266,7 +282,9 @@ void create(const QString &path, const QString &password) {
         const int rc = sqlite3_open_v2(name.constData(), &h.db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
         if (rc != SQLITE_OK)
-            throw DbError(h.db ? sqliteError(h.db) : QString::fromUtf8(sqlite3_errstr(rc)));
+            throw DbError(QStringLiteral("无法建立数据库文件 %1：%2")
+                              .arg(QDir::toNativeSeparators(path),
+                                   h.db ? sqliteError(h.db) : QString::fromUtf8(sqlite3_errstr(rc))));
         exec(h.db, "BEGIN");
         // The password table is always there, empty without a password: the file is never empty.
         exec(h.db, (QByteArray("CREATE TABLE ") + kPasswordTable + " (hash TEXT NOT NULL)").constData());
@@ -289,32 +307,109 @@ void create(const QString &path, const QString &password) {
         removeSqliteFiles(tmp);
         throw;
     }
-    moveIntoPlace(tmp, dst);
+    placeOrThrow(tmp, dst, fileplace::Placement::NewOnly);
 }
 
 void compact(const QString &src, const QString &dst, const QString &password) {
     refuseExisting(dst);
     const QString target = QFileInfo(dst).absoluteFilePath();
-    if (QFileInfo(src).absoluteFilePath() == target)
+    if (fileplace::resolveTarget(src) == fileplace::resolveTarget(target))
         throw DbError(QStringLiteral("文件 %1 已经存在。").arg(QDir::toNativeSeparators(dst)));
     Handle h;
     h.db = open(src, password);
-    const QString tmp = siblingTempName(target);
+    fileplace::removeStaleLeftovers(target);
+    // One read transaction: the copy is the source as it stood at one moment.
+    const QString tmp = fileplace::temporaryNameFor(target);
+    vacuumInto(h.db, tmp);
+    placeOrThrow(tmp, target, fileplace::Placement::NewOnly);
+}
+
+void compactInPlace(const QString &path, const QString &password) {
+    if (path.isEmpty())
+        throw DbError(QStringLiteral("没有指定要压缩的数据库文件。"));
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo::exists(path))
+        throw DbError(QStringLiteral("文件 %1 不存在。").arg(shown));
+    // A link stays a link: the file it points at is compacted.
+    const QString target = fileplace::resolveTarget(path);
+    QString error;
+    if (!fileplace::checkReplaceable(target, &error))
+        throw DbError(QStringLiteral("无法压缩 %1：%2").arg(shown, error));
+
+    const fileplace::HeldFilesReleased released(target);
+    if (!fileplace::processesUsing(target).isEmpty())
+        throw DbError(inUseText(path));
+    fileplace::removeStaleLeftovers(target);
+
+    Handle h;
+    h.db = open(target, password);
+    sqlite3_busy_timeout(h.db, 2000);
+    const bool wasWal = pragmaText(h.db, "PRAGMA journal_mode").compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
     try {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(h.db, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK)
-            throw DbError(sqliteError(h.db));
-        const QByteArray name = tmp.toUtf8();
-        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            throw DbError(sqliteError(h.db));
+        if (wasWal) {
+            // Leaving WAL folds the log into the file and removes -wal and -shm: the new file never
+            // sits beside a log of the old one. It needs every other connection gone.
+            QString mode;
+            try {
+                mode = pragmaText(h.db, "PRAGMA journal_mode=DELETE");
+            } catch (const DbError &) {
+                if (isBusy(h.db))
+                    throw DbError(inUseText(path));
+                throw;
+            }
+            if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+                throw DbError(inUseText(path));
+        }
+        // The write lock stays with this connection until it closes, after the rename: no commit
+        // can land in the old file once the copy has begun.
+        exec(h.db, "PRAGMA locking_mode=EXCLUSIVE");
+        try {
+            exec(h.db, "BEGIN EXCLUSIVE");
+            exec(h.db, "COMMIT");
+        } catch (const DbError &) {
+            if (isBusy(h.db))
+                throw DbError(inUseText(path));
+            throw;
+        }
+        // A program that has the file open but holds no lock right now would go on working on the
+        // old file after the rename: refuse while anyone but this connection has it open.
+        if (!fileplace::processesUsing(target, 1).isEmpty())
+            throw DbError(inUseText(path));
+
+        const QString tmp = fileplace::temporaryNameFor(target);
+        vacuumInto(h.db, tmp);
+        if (wasWal) {
+            // The compacted file keeps the journal mode of the original.
+            sqlite3 *out = nullptr;
+            QString text;
+            const QByteArray name = tmp.toUtf8();
+            if (sqlite3_open_v2(name.constData(), &out, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                text = out ? sqliteError(out) : QString();
+            } else {
+                try {
+                    if (pragmaText(out, "PRAGMA journal_mode=WAL").compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+                        text = sqliteError(out);
+                } catch (const DbError &e) {
+                    text = e.description();
+                }
+            }
+            sqlite3_close_v2(out);   // the last connection removes its -wal and -shm
+            if (!text.isEmpty()) {
+                removeSqliteFiles(tmp);
+                throw DbError(QStringLiteral("无法压缩 %1：%2").arg(shown, text));
+            }
+        }
+        QString placeError;
+        if (!fileplace::placeFile(tmp, target, fileplace::Placement::Replace, &placeError))
+            throw DbError(QStringLiteral("无法压缩 %1：%2").arg(shown, placeError));
     } catch (...) {
-        removeSqliteFiles(tmp);
+        if (wasWal) {
+            // Best effort: the file keeps the journal mode it had.
+            sqlite3_exec(h.db, "PRAGMA locking_mode=NORMAL", nullptr, nullptr, nullptr);
+            sqlite3_exec(h.db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        }
         throw;
     }
-    moveIntoPlace(tmp, target);
 }
 
 } // namespace sfdb

@@ -22,8 +22,15 @@ sqlite3 *open(const QString &path, const QString &password);
 void create(const QString &path, const QString &password);
 
 // Writes a compacted copy of src (opened with password) to dst, which must not exist; the copy
-// keeps the source's password. The source is left untouched.
+// keeps the source's password. The source is left untouched; on failure nothing stands at dst.
 void compact(const QString &src, const QString &dst, const QString &password);
+
+// Compacts the file at path (its link followed) in place: the compacted copy is written beside it
+// and renamed over it, keeping its password, permissions, owner and journal mode. Refuses a file
+// the user may not write, a folder that takes no new file, and a file another program (or another
+// connection of this process that will not let go) has open; the file's write lock is held from
+// the start of the copy until the copy has the file's name. Any failure leaves the file as it was.
+void compactInPlace(const QString &path, const QString &password);
 
 bool hasPassword(sqlite3 *db);
 

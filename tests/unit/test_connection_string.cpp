@@ -263,3 +263,23 @@ TEST(ConnectionRoute, UnknownProviderAndBadSyntaxAreRefused) {
     EXPECT_THROW(db::route("Provider=SomethingElse.1;Data Source=x"), DbError);
     EXPECT_THROW(db::route("server=h;pwd={x;uid=u"), DbError);
 }
+
+TEST(ConnectionRoute, OverlongStringsAreRefusedNeverCut) {
+    // A driver takes at most 32,767 characters; a longer string was cut to its length modulo 65,536.
+    const QString head = QStringLiteral("DSN=qm_none;Description=");
+    for (const qsizetype length : {qsizetype(32767), qsizetype(32768), qsizetype(65556), qsizetype(200000)}) {
+        const QString text = head + QString(length - head.size(), QLatin1Char('x'));
+        ASSERT_EQ(text.size(), length);
+        if (length <= db::kMaxConnectionStringLength) {
+            EXPECT_NO_THROW(db::route(text)) << length;
+            continue;
+        }
+        try {
+            db::route(text);
+            ADD_FAILURE() << length << " was accepted";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("连接字符串太长"))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QString::number(length))) << e.description().toStdString();
+        }
+    }
+}

@@ -101,3 +101,30 @@ TEST_F(AccessTabsTest, FailedCompactShowsNothingAndKeepsTheFile) {
     EXPECT_EQ(fileBytes(path("shop.mdb")), original);
     expectNoLeftovers({"shop.mdb"});
 }
+
+TEST_F(AccessTabsTest, CompactingTheConnectedFileKeepsTheGridEditable) {
+    const QString file = path("shop.mdb");
+    makeSparseDatabase(file, QStringLiteral("pw"));
+    const qint64 before = QFileInfo(file).size();
+    connectSingleFile(file, QStringLiteral("pw"));
+    ASSERT_TRUE(openTable("items"));
+    ASSERT_EQ(cell(0, 1), QStringLiteral("名称1"));
+
+    Form1->MDB3Click();
+    Form7->Edit3->setText(file);
+    Form7->MaskEdit3->setText(QStringLiteral("pw"));
+    Form7->SpeedButton8->click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.last().text, file + QStringLiteral("压缩成功！"));
+    EXPECT_LT(QFileInfo(file).size(), before / 4);
+    Form7->close();
+
+    // The grid works on the compacted file: an edit is posted and read back by another connection.
+    ASSERT_EQ(Form1->DataSource1->DataSet(), Form1->ADOTable1);
+    ASSERT_TRUE(Form1->ADOTable1->Active());
+    ASSERT_TRUE(grid()->setCellText(0, 1, QStringLiteral("压缩后")));
+    grid()->setCurrentIndex(grid()->model()->index(2, 1));
+    EXPECT_EQ(boxes.shown.size(), 1) << boxes.last().text.toStdString();
+    EXPECT_EQ(itemRows(file, QStringLiteral("pw")).first(), QStringLiteral("1:压缩后"));
+    expectNoLeftovers({"shop.mdb"});
+}

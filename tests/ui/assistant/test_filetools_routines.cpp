@@ -4,6 +4,7 @@
 #include "Unit1.h"
 #include "data/Connection.h"
 #include "support/FaultInjection.h"
+#include "support/SecondProcess.h"
 #include "support/SingleFileFixture.h"
 #include "support/TestEnv.h"
 #include <QTemporaryDir>
@@ -44,17 +45,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(AssistantFileTools, TempNameIsFreeUniqueAndInTheTemporaryFolder) {
-    const QString a = MakeTempFileName(), b = MakeTempFileName();
-    EXPECT_NE(a, b);
-    for (const QString &n : {a, b}) {
-        EXPECT_EQ(QFileInfo(n).absolutePath(), m_tmp);
-        EXPECT_TRUE(QFileInfo(n).fileName().startsWith("~SM")) << n.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(n));
-    }
-    expectNoLeftovers({});
-}
 
 TEST_F(AssistantFileTools, CreateMakesADatabaseThatOpensWithItsPassword) {
     ASSERT_TRUE(CreateAccessDatabase(path("plain.mdb"), ""));
@@ -137,4 +127,14 @@ TEST(AdoxJro, ConnectionStringsNeedADataSource) {
     EXPECT_EQ(t.password, "p;w");
     EXPECT_EQ(assistant::fillJetConnectionFormat("/d/x.mdb", ""),
               "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/x.mdb;Jet OLEDB:Database Password=;");
+}
+
+TEST_F(AssistantFileTools, CompactOfAFileAnotherProgramWritesFailsAndLosesNothing) {
+    const QString file = path("shop.mdb");
+    makeSparseDatabase(file, {}, 3000, 30);
+    SecondProcess writer({"writer", file});
+    ASSERT_FALSE(writer.waitForLine("ok 1000005").isEmpty()) << writer.lines().join('\n').toStdString();
+    EXPECT_FALSE(CompactAccessDatabase(file, {}, {}));
+    stopWriterAndCheckItsCommits(writer, file, 10);
+    expectNoLeftovers({"shop.mdb"});
 }

@@ -9,6 +9,7 @@
 #include "support/FaultInjection.h"
 #include "support/Files.h"
 #include "support/Locales.h"
+#include "support/SecondProcess.h"
 #include "support/SingleFileFixture.h"
 #include <QGroupBox>
 #include <QTemporaryDir>
@@ -180,6 +181,26 @@ TEST_F(FileToolsTest, CompactFailuresLeaveTheFileAsItWas) {
     EXPECT_EQ(fileBytes(file), original);
     EXPECT_EQ(folderEntries(dir.path()), QStringList{"shop.mdb"});
     EXPECT_EQ(form->Text4->text(), status);
+}
+
+TEST_F(FileToolsTest, CompactOfAFileAnotherProgramWritesIsRefusedWithTheReason) {
+    const QString file = path("shop.mdb");
+    makeSparseDatabase(file, {}, 3000, 30);
+    SecondProcess writer({"writer", file});
+    ASSERT_FALSE(writer.waitForLine("ok 1000005").isEmpty()) << writer.lines().join('\n').toStdString();
+    form2 *f = openCompact();
+    ASSERT_TRUE(f);
+    const QString status = form->Text4->text();
+    f->Text1->setText(file);
+    f->Text2->setText(QString());
+    click(f->Command3);
+    expectErrorBox();
+    EXPECT_TRUE(boxes->last().text.contains(QStringLiteral("正被其他程序使用"))) << boxes->last().text.toStdString();
+    EXPECT_TRUE(boxes->last().text.contains(file)) << boxes->last().text.toStdString();
+    EXPECT_EQ(form->Text4->text(), status);
+
+    stopWriterAndCheckItsCommits(writer, file, 10);
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{"shop.mdb"});
 }
 
 TEST_F(FileToolsTest, ImportShowsTheFileAndRemembersItsFolder) {
