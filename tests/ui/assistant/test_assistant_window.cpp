@@ -287,13 +287,5 @@ TEST_F(AssistantTest, AboutBoxTextIsTheGreyOfADisabledControl) {
 }
 
 TEST_F(AssistantTest, ProgramIconAndDesktopEntry) {
-    const QIcon icon = Form1->windowIcon();
-    ASSERT_FALSE(icon.isNull());
-    for (int size : {16, 32, 48, 256})
-        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
-    const auto entry = testing_support::desktopEntry("sql");
-    EXPECT_EQ(entry.value("Exec"), "sql");
-    EXPECT_EQ(entry.value("Type"), "Application");
-    for (int size : {16, 32, 48, 256})
-        EXPECT_EQ(QImage(testing_support::iconFile(entry.value("Icon"), size)).size(), QSize(size, size)) << size;
+    testing_support::expectIconAndDesktopEntry(Form1->windowIcon(), "sql");
 }

@@ -191,16 +191,7 @@ TEST_F(Form1Test, DisconnectWhileNotConnected) {
 }
 
 TEST_F(Form1Test, ProgramIconAndDesktopEntry) {
-    const QIcon icon = form->windowIcon();
-    ASSERT_FALSE(icon.isNull());
-    for (int size : {16, 32, 48, 256})
-        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
-    const auto entry = testing_support::desktopEntry("quillmere");
-    EXPECT_EQ(entry.value("Type"), "Application");
-    EXPECT_EQ(entry.value("Exec"), "quillmere");
-    EXPECT_FALSE(entry.value("Name").isEmpty());
-    for (int size : {16, 32, 48, 256})
-        EXPECT_EQ(QImage(testing_support::iconFile(entry.value("Icon"), size)).size(), QSize(size, size)) << size;
+    testing_support::expectIconAndDesktopEntry(form->windowIcon(), "quillmere");
 }
 
 TEST_F(Form1Test, FirstLayoutEqualsALaterOneOfTheSameSize) {
