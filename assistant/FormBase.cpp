@@ -121,7 +121,14 @@ void SecondaryForm::showEvent(QShowEvent *e) {
 
 void SecondaryForm::hideEvent(QHideEvent *e) {
     QWidget::hideEvent(e);
-    FormHide();
+    if (m_lock == MainWindowLock::WhileShown)
+        FormHide();
+}
+
+void SecondaryForm::closeEvent(QCloseEvent *e) {
+    QWidget::closeEvent(e);
+    if (m_lock == MainWindowLock::UntilClosed)
+        FormHide();
 }
 
 // The main window's lock: off while this window is open.

@@ -39,7 +39,7 @@ TForm5::TForm5() : SecondaryForm(QStringLiteral("关于本程序和Kelpwright"),
     Image1->setPixmap(logo(46, 44));
     Memo1 = new QTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    // A little taller than drawn at design: this system's CJK fonts run taller than "宋体".
+    // A little taller than laid out for "宋体": this system's CJK fonts run taller.
     Memo1->setGeometry(71, 40, 249, 122);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setFont(songti(12));

@@ -58,6 +58,7 @@ fileplace::Reacquire releaseMainConnection(const QString &file) {
 
 TForm7::TForm7() : SecondaryForm(QStringLiteral("Access数据库管理"), 264, 160, 399, 118) {
     setObjectName(QStringLiteral("Form7"));
+    setMainWindowLock(MainWindowLock::UntilClosed);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(0, 0, 264, 160);
@@ -185,19 +186,6 @@ void TForm7::SpeedButton1Click() { browse(Edit1); }
 void TForm7::SpeedButton6Click() { browse(Edit2); }
 void TForm7::SpeedButton9Click() { browse(Edit3); }
 void TForm7::SpeedButton3Click() { close(); }
-
-void TForm7::closeEvent(QCloseEvent *e) {
-    QWidget::closeEvent(e);
-    FormClose();
-}
-
-// This window gives the main window back when it closes, not on every hide.
-void TForm7::hideEvent(QHideEvent *e) { QWidget::hideEvent(e); }
-
-void TForm7::FormClose() {
-    if (Form1)
-        Form1->setEnabled(true);
-}
 
 // The new and compact tabs: a message on success only; a failure shows nothing.
 void TForm7::SpeedButton5Click() {

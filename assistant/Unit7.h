@@ -33,11 +33,6 @@ public:
     void SpeedButton5Click();   // create, new tab
     void SpeedButton8Click();   // compact, compact tab
 
-protected:
-    void closeEvent(QCloseEvent *e) override;
-    void hideEvent(QHideEvent *e) override;
-    virtual void FormClose();
-
 private:
     void browse(QLineEdit *pathBox);
     int m_releaseHook = 0;   // the main window's connection lets go of a file being compacted

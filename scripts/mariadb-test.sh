@@ -11,16 +11,29 @@ start)
   rm -rf "$dir/data"; mkdir -p "$dir/data"
   port=${QM_MYSQL_PORT:-$(python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])')}
   user_opt=(); [ "$(id -u)" -eq 0 ] && user_opt=(--user=root)
-  mariadb-install-db --no-defaults "${user_opt[@]}" --datadir="$dir/data" --auth-root-authentication-method=normal \
-    --skip-test-db >"$dir/install.log" 2>&1
+  if ! mariadb-install-db --no-defaults "${user_opt[@]}" --datadir="$dir/data" --auth-root-authentication-method=normal \
+    --skip-test-db >"$dir/install.log" 2>&1; then
+    echo "mariadb-test: creating the data folder failed:" >&2
+    cat "$dir/install.log" >&2
+    exit 1
+  fi
   mariadbd --no-defaults "${user_opt[@]}" --datadir="$dir/data" --socket="$dir/sock" --port="$port" \
     --bind-address=127.0.0.1 --pid-file="$dir/pid" --log-error="$dir/error.log" \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
     --innodb-buffer-pool-size=256M --skip-log-bin >/dev/null 2>&1 &
+  server=$!
+  up=""
   for _ in $(seq 1 120); do
-    mariadb --no-defaults -uroot --socket="$dir/sock" -e 'select 1' >/dev/null 2>&1 && break
+    if mariadb --no-defaults -uroot --socket="$dir/sock" -e 'select 1' >/dev/null 2>&1; then up=1; break; fi
+    kill -0 "$server" 2>/dev/null || break # the server gave up: no use waiting
     sleep 0.5
   done
+  if [ -z "$up" ]; then
+    echo "mariadb-test: the server in $dir did not come up; its error log:" >&2
+    cat "$dir/error.log" >&2 2>/dev/null || echo "(no error log)" >&2
+    kill "$server" 2>/dev/null || true
+    exit 1
+  fi
   mariadb --no-defaults -uroot --socket="$dir/sock" <<SQL
 CREATE DATABASE IF NOT EXISTS qmtest CHARACTER SET utf8mb4;
 CREATE USER IF NOT EXISTS 'qmtest'@'127.0.0.1' IDENTIFIED BY 'qm;pass';

@@ -11,7 +11,7 @@ PKGS=(
   postgresql odbc-postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n
-  fonts-noto-cjk xvfb xauth locales
+  fonts-noto-cjk xvfb xauth locales python3
 )
 missing=()
 for p in "${PKGS[@]}"; do
@@ -19,11 +19,12 @@ for p in "${PKGS[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  export DEBIAN_FRONTEND=noninteractive
+  # sudo drops the environment, so the setting travels on the command line.
+  APT=($SUDO env DEBIAN_FRONTEND=noninteractive apt-get)
   # The server package tries to start a service; there may be no init system to do it.
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" || \
-    $SUDO apt-get install -y -qq "${missing[@]}"
+  "${APT[@]}" update -qq
+  "${APT[@]}" install -y -qq --no-install-recommends "${missing[@]}" || \
+    "${APT[@]}" install -y -qq "${missing[@]}"
 fi
 # The text tools are tested in a GBK locale too; a test builds it privately when this cannot.
 if ! locale -a 2>/dev/null | grep -qix 'zh_CN.gbk'; then

@@ -106,8 +106,10 @@ void keepTextReadable(QLineEdit *box) {
         box->setFont(QFontMetrics(normal).horizontalAdvance(t) <= room ? normal : f);
         const bool whole = QFontMetrics(box->font()).horizontalAdvance(t) <= room;
         box->setToolTip(whole && box->font() == normal ? QString() : t);
-        if (!whole && !box->hasFocus())
-            box->setCursorPosition(0);   // the leading digits, not the trailing ones
+        // A number the program put there shows its leading digits, not its trailing ones; what
+        // the user types keeps the caret where the typing is.
+        if (!whole && !box->isModified())
+            box->setCursorPosition(0);
     };
     QObject::connect(box, &QLineEdit::textChanged, box, refit);
     refit();

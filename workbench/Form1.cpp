@@ -63,7 +63,7 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent) {
     setWindowIcon(ui::programIcon(QStringLiteral("quillmere")));
     buildControls();
     buildMenus();
-    // Design client area: 10620 x 8580 twips.
+    // Client area at start: 10620 x 8580 twips.
     const QSize clientSize(ui::twipsToPixels(10620), ui::twipsToPixels(8580));
     resize(clientSize.width(), clientSize.height() + menuBar()->sizeHint().height());
     Form_Load();
@@ -150,7 +150,7 @@ void Form1::buildControls() {
     Text4->setReadOnly(true);
     wb::setColours(Text4, inactiveCaptionText, wb::vbColour(0x00404040));
 
-    // Tab order: the order of the design's tab places.
+    // Tab order: connection, SQL box, tables and fields, then the page area and the status line.
     const QList<QWidget *> order = {Combo2, Command1, Text3, Command5, Command6, Combo1,
                                     List1,  Combo3,   Combo4, Command2, Text2, firstpage,
                                     prevpage, nextpage, lastpage, Text1, Command4, Text4};

@@ -91,7 +91,7 @@ Form7::Form7() : SecondaryWindow(LocksMainWindow) {
     Frame1 = named(new QGroupBox("字段信息", this), "Frame1");
     twips::setGeometry(Frame1, 50, 480, 8750, 975);
 
-    // row 0, from the design
+    // row 0 at its starting place
     Label4 << named(new QLabel("字段名：", Frame1), "Label4", 0);
     twips::setGeometry(Label4[0], 120, 300, 735, 170);
     Text3 << named(new QLineEdit(Frame1), "Text3", 0);
@@ -115,12 +115,12 @@ Form7::Form7() : SecondaryWindow(LocksMainWindow) {
     Command2 = named(new QPushButton("建立数据表(&M)", Frame1), "Command2");
     twips::setGeometry(Command2, 6960, 600, 1695, 300);
 
-    // The design's label heights are less than a line of this system's font: grow them about
+    // The labels' laid-out heights are less than a line of this system's font: grow them about
     // their middle, so that no glyph is cut ("mysql" would read "mvsal").
     for (QLabel *l : {Label2, Label1, Label3, Label4[0], Label5[0], Label6[0]})
         wb::fitLineHeight(l);
 
-    // focus order by the design's tab positions
+    // focus order, by the controls' tab positions
     QWidget *order[] = {Text1, Text2, Command1, Text3[0], Combo2[0], Text4[0], Command2,
                         Text5[0], Check1[0], Check2[0]};
     for (std::size_t k = 1; k < std::size(order); ++k)

@@ -12,7 +12,7 @@ namespace Module3 {
 
 using Word = std::uint32_t;
 
-// Raised for a shift count outside 0 to 31 (the runtime's overflow error, number 6).
+// Raised for a shift count outside 0 to 31: error number 6, overflow.
 class OverflowError : public std::overflow_error {
 public:
     OverflowError();

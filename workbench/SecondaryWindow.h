@@ -1,7 +1,7 @@
 #pragma once
 // The workbench's secondary windows. Each exists at most once: it is created when first opened,
 // shown modeless with no owner, destroyed when it closes and created anew at the next opening,
-// so its boxes show their design texts again. A window that takes the main-window lock disables
+// so its boxes show their starting texts again. A window that takes the main-window lock disables
 // Form1 from its creation until it is hidden, closed or destroyed.
 #include <QPointer>
 #include <QWidget>

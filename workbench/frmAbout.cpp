@@ -2,6 +2,7 @@
 #include "Settings.h"
 #include "TwipsGeometry.h"
 #include "ui/MessageBox.h"
+#include "ui/ProgramIcon.h"
 #include "ui/Registry.h"
 #include "ui/Shell.h"
 #include <QDir>
@@ -9,8 +10,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <stdexcept>
 
@@ -25,32 +24,6 @@ QString description() {
                "同时也可以把它当成一个记事本来用。  更多功能尚在设想中，欢迎提出你的宝贵意见。") +
            " 欢迎访问本站：" + settings::HomePageUrl + " " + settings::ForumPageUrl +
            " 作者：Kelpwright 电话：见网站";
-}
-
-// The program's picture: a database drum with a quill.
-QPixmap picture() {
-    QPixmap pm(45, 45);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor slate(71, 90, 124);
-    p.setPen(QPen(slate.darker(130), 1.2));
-    for (int i = 2; i >= 0; --i) {
-        const int y = 12 + i * 9;
-        p.setBrush(i % 2 ? slate.lighter(130) : slate);
-        p.drawRect(QRectF(6, y, 26, 9));
-        p.drawEllipse(QRectF(6, y + 4.5, 26, 9));
-    }
-    p.setBrush(slate.lighter(160));
-    p.drawEllipse(QRectF(6, 7.5, 26, 9));
-    QPainterPath quill;
-    quill.moveTo(41, 3);
-    quill.cubicTo(30, 8, 26, 20, 24, 34);
-    quill.cubicTo(30, 24, 38, 16, 41, 3);
-    p.setPen(QPen(QColor(128, 0, 0), 1));
-    p.setBrush(QColor(240, 232, 210));
-    p.drawPath(quill);
-    return pm;
 }
 
 QFrame *line(QWidget *parent, int index, const QColor &colour) {
@@ -74,7 +47,7 @@ frmAbout::frmAbout() : SecondaryWindow(NoLock) {
 
     picIcon = new QLabel(this);
     picIcon->setObjectName("picIcon");
-    picIcon->setPixmap(picture());
+    picIcon->setPixmap(ui::programIcon(QStringLiteral("quillmere")).pixmap(45, 45));
     twips::setGeometry(picIcon, 240, 240, 735, 735);
 
     lblTitle = new QLabel(this);

@@ -9,7 +9,7 @@
 
 namespace {
 
-// The workbench: a database drum of three discs with a quill, as on its about box.
+// The workbench: a database drum of three discs with a quill.
 void drawWorkbench(QPainter &p) {
     const QColor slate(71, 90, 124);
     p.setPen(QPen(slate.darker(140), 2.0));

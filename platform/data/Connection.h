@@ -1,6 +1,6 @@
 #pragma once
-// The connection object both programs use. Member names follow the data-access objects the
-// windows were designed against (Open, OpenSchema, Execute, Close).
+// The connection object both programs use: open a connection string, list tables, run
+// statements, close (Open, OpenSchema, Execute, Close).
 #include "data/Driver.h"
 #include <QStringList>
 

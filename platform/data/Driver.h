@@ -69,7 +69,7 @@ public:
     virtual QList<TableInfo> tables() = 0;
     // Columns of a table's primary key in key order; empty when it has none or the provider
     // cannot tell.
-    virtual QStringList primaryKey(const QString &table) { return {}; }
+    virtual QStringList primaryKey(const QString & /*table*/) { return {}; }
     // Quote character(s) for identifiers: "[" "]" for single-file and SQL Server, "`" for MySQL,
     // the driver's SQL_IDENTIFIER_QUOTE_CHAR otherwise.
     virtual QString quoteIdentifier(const QString &name) const = 0;

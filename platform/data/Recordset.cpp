@@ -224,7 +224,9 @@ Recordset::Recordset() : d(std::make_unique<Impl>()) {}
 Recordset::~Recordset() = default;
 
 void Recordset::Open(const QString &sql, Connection &conn, int cursorType, int lockType) {
-    Q_UNUSED(lockType);
+    // Rows are only ever read: a caller asking for another lock must not believe it can write.
+    if (lockType != adLockReadOnly)
+        throw DbError(QStringLiteral("记录集只能以只读方式打开。"));
     Close();
     auto p = std::make_unique<Impl>();
     p->conn = &conn;

@@ -18,7 +18,7 @@ public:
     Recordset &operator=(const Recordset &) = delete;
 
     void Open(const QString &sql, Connection &conn, int cursorType = adOpenKeyset,
-              int lockType = adLockReadOnly);
+              int lockType = adLockReadOnly);  // another lock type raises DbError
     // Wraps an already running cursor (Execute, OpenSchema): forward-only.
     void attach(std::unique_ptr<Cursor> cursor);
 
@@ -27,7 +27,7 @@ public:
     // then read once: counting it keeps that page's rows (and the last page's) on the way.
     void expectPage(qint64 pageSize, qint64 page);
     qint64 PageSize() const { return m_pageSize; }
-    void setPageSize(qint64 n);            // n < 1 raises DbError like the original component
+    void setPageSize(qint64 n);            // n < 1 raises DbError
     qint64 PageCount();                    // 0 for no rows
     qint64 AbsolutePage() const;
     void setAbsolutePage(qint64 page);     // current row = first row of that page

@@ -11,8 +11,8 @@ namespace ui {
 void setApplicationTitle(const QString &title);
 QString applicationTitle();
 
-// The error's text, with "." appended when its last character sorts after ".", as the users of
-// the original tools are used to reading it.
+// The error's text, with "." appended when its last character sorts after "." (so a message
+// ending in a letter, digit or CJK character gets its full stop; punctuation is left alone).
 QString errorBoxText(const QString &text);
 void showErrorBox(QWidget *parent, const QString &text);
 // A plain message: the application title, no icon, one OK button, centred on the screen.

@@ -7,7 +7,7 @@ namespace ui {
 inline constexpr int kTwipsPerInch = 1440;
 
 inline int twipsToPixels(int twips, int dpi = 96) {
-    // round half away from zero, as the forms runtime does
+    // round half away from zero, so -n twips lands on the mirror pixel of n
     const long long num = static_cast<long long>(twips) * dpi;
     return static_cast<int>(num >= 0 ? (num + kTwipsPerInch / 2) / kTwipsPerInch
                                      : -((-num + kTwipsPerInch / 2) / kTwipsPerInch));

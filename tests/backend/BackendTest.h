@@ -47,3 +47,19 @@ protected:
 #define QM_BACKEND_SUITE(Suite)                                                                   \
     INSTANTIATE_TEST_SUITE_P(All, Suite, ::testing::ValuesIn(::testing_support::backends()),     \
                              ::testing_support::BackendName())
+
+namespace testing_support {
+// The single-file backends only, for behaviour that belongs to the file engine alone.
+inline std::vector<Backend> singleFileBackends() {
+    std::vector<Backend> l;
+    for (const Backend &b : backends())
+        if (b.singleFile)
+            l.push_back(b);
+    return l;
+}
+} // namespace testing_support
+
+#define QM_SINGLE_FILE_SUITE(Suite)                                                               \
+    INSTANTIATE_TEST_SUITE_P(SingleFile, Suite,                                                   \
+                             ::testing::ValuesIn(::testing_support::singleFileBackends()),       \
+                             ::testing_support::BackendName())

@@ -172,11 +172,13 @@ TEST_P(DatasetTest, TableWithoutKey) {
     }
 }
 
+// Views made editable by SQLite triggers.
+class SingleFileDatasetTest : public DatasetTest {};
+QM_SINGLE_FILE_SUITE(SingleFileDatasetTest);
+
 // SQLite: a view has no rowid, so its rows are found by their values; two identical rows are
 // refused there as on any backend without keys.
-TEST_P(DatasetTest, SingleFileViewIsEditedByValues) {
-    if (backend().dialect != db::Dialect::SingleFile)
-        GTEST_SKIP() << "SQLite triggers";
+TEST_P(SingleFileDatasetTest, ViewIsEditedByValues) {
     exec("CREATE TABLE base (A INTEGER, B VARCHAR(10))");
     exec("INSERT INTO base VALUES (1, 'same')");
     exec("INSERT INTO base VALUES (1, 'same')");

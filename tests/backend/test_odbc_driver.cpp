@@ -37,7 +37,7 @@ QStringList tableNames(db::Driver &d) {
     return names;
 }
 
-long vmRssKb() {
+[[maybe_unused]] long vmRssKb() { // unused in the sanitized build
     QFile f("/proc/self/status");
     if (!f.open(QIODevice::ReadOnly))
         return 0;
@@ -150,10 +150,12 @@ TEST(OdbcMariaDb, TablesAreOnlyTheCurrentDatabases) {
     QStringList names;
     for (const auto &t : tables) {
         names << t.name;
-        if (t.name == here.name)
+        if (t.name == here.name) {
             EXPECT_EQ(t.type, "TABLE");
-        if (t.name == view)
+        }
+        if (t.name == view) {
             EXPECT_EQ(t.type, "VIEW");
+        }
     }
     EXPECT_TRUE(names.contains(here.name));
     EXPECT_TRUE(names.contains(view));
@@ -274,10 +276,10 @@ TEST(OdbcMariaDb, CursorOutlivingItsConnectionFailsClearly) {
     EXPECT_THROW(c->next(), DbError);
 }
 
+// Not in the sanitized build: AddressSanitizer keeps freed memory in quarantine, so the resident
+// size says nothing there.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(OdbcMariaDb, LargeResultIsReadWithBoundedMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: resident size says nothing";
-#endif
     auto srv = QM_REQUIRE_MYSQL();
     auto d = open(srv.connectionString());
     ScratchTable t(*d, "big", "id int primary key, v varchar(100)");
@@ -299,6 +301,7 @@ TEST(OdbcMariaDb, LargeResultIsReadWithBoundedMemory) {
     // 24 MB here; from 3.1.17 on it streams and the growth is small.)
     EXPECT_LT(peak - before, 40 * 1024) << "VmRSS grew by " << (peak - before) << " kB";
 }
+#endif
 
 TEST(OdbcDsn, MariaDbThroughADataSource) {
     auto srv = QM_REQUIRE_MYSQL();

@@ -42,6 +42,16 @@ TEST_P(RecordsetTest, EmptyResultHasNoPagesAndIsBothBofAndEof) {
     EXPECT_THROW(rs.value(0), db::DbError);
 }
 
+// Rows are read only: asking for another lock is refused, and the open recordset stays as it was.
+TEST_P(RecordsetTest, LockOtherThanReadOnlyIsRefused) {
+    makeNumbered("t", 1);
+    Recordset rs;
+    rs.Open("select ID from t", conn);
+    const int adLockOptimistic = 3;
+    EXPECT_THROW(rs.Open("select ID from t", conn, db::adOpenKeyset, adLockOptimistic), db::DbError);
+    EXPECT_EQ(rs.text(0), "1");
+}
+
 TEST_P(RecordsetTest, PagesOfATable) {
     makeNumbered("t", 23);
     Recordset rs;
@@ -241,10 +251,12 @@ TEST_P(RecordsetTest, ExecuteListsFieldsAndRunsStatements) {
     EXPECT_THROW(check.Open("select * from no_such_table_here order by 1", conn), db::DbError);
 }
 
+// Batches are the server's matter on the others.
+class SingleFileRecordsetTest : public RecordsetTest {};
+QM_SINGLE_FILE_SUITE(SingleFileRecordsetTest);
+
 // A batch gives its first row set, and every statement in it runs.
-TEST_P(RecordsetTest, SingleFileBatchGivesItsFirstRowSet) {
-    if (backend().dialect != db::Dialect::SingleFile)
-        GTEST_SKIP() << "batches are the server's matter";
+TEST_P(SingleFileRecordsetTest, BatchGivesItsFirstRowSet) {
     makeNumbered("t", 2);
     auto rs = conn.Execute("insert into t (ID) values (10); select ID from t order by ID; "
                            "insert into t (ID) values (11); select 'second'");
@@ -277,8 +289,9 @@ TEST_P(RecordsetTest, SchemaRowsetListsTablesViewsAndSystemTables) {
         EXPECT_LT(order.indexOf("alpha"), order.indexOf("beta"));
     }
     EXPECT_EQ(conn.GetTableNames(), (QStringList{"alpha", "beta"}));
-    if (backend().singleFile)
+    if (backend().singleFile) {
         EXPECT_TRUE(conn.GetTableNames(true).contains("MSysDbPassword"));
+    }
     EXPECT_THROW(conn.OpenSchema(4), db::DbError);
 }
 

@@ -2,7 +2,10 @@
 // The keys of a program's desktop entry (data/applications/<name>.desktop) in the repository.
 #include <QFile>
 #include <QHash>
+#include <QIcon>
+#include <QImage>
 #include <QString>
+#include <gtest/gtest.h>
 
 namespace testing_support {
 
@@ -25,6 +28,21 @@ inline QHash<QString, QString> desktopEntry(const QString &program) {
 // The icon file a desktop installs for the entry's Icon key, at the given size.
 inline QString iconFile(const QString &icon, int size) {
     return QString::fromUtf8(QM_SOURCE_DIR "/data/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(icon);
+}
+
+// A program's window icon holds the usual sizes, and its desktop entry starts the program and
+// names an icon the repository holds at each size.
+inline void expectIconAndDesktopEntry(const QIcon &icon, const QString &program) {
+    ASSERT_FALSE(icon.isNull());
+    const auto entry = desktopEntry(program);
+    EXPECT_EQ(entry.value(QStringLiteral("Type")), QStringLiteral("Application"));
+    EXPECT_EQ(entry.value(QStringLiteral("Exec")), program);
+    EXPECT_FALSE(entry.value(QStringLiteral("Name")).isEmpty());
+    for (int size : {16, 32, 48, 256}) {
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+        EXPECT_EQ(QImage(iconFile(entry.value(QStringLiteral("Icon")), size)).size(), QSize(size, size))
+            << size;
+    }
 }
 
 } // namespace testing_support

@@ -1,5 +1,7 @@
 #include "ui/Registry.h"
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -71,20 +73,56 @@ TEST(Registry, KeysAreSeparateByRootAndReadOnly) {
     EXPECT_EQ(store.openHandles(), 0);
 }
 
-TEST(Registry, MachineStoreNamesAnInstalledProgramOrNothing) {
-    const Registry store = Registry::systemStore();
-    Registry::Handle h = 0;
-    const long opened = store.openKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO",
-                                      KEY_READ, &h);
-    if (opened != ERROR_SUCCESS) {
-        EXPECT_EQ(opened, ERROR_FILE_NOT_FOUND);
-        return; // no system-information program installed here
+namespace {
+// Programs on a PATH of the test's own: executable scripts, or plain files where not executable.
+struct FakePath {
+    QTemporaryDir dir;
+    QByteArray saved = qgetenv("PATH");
+    FakePath(const QStringList &executables, const QStringList &plainFiles = {}) {
+        for (const QString &name : executables + plainFiles) {
+            QFile f(dir.filePath(name));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n");
+            f.close();
+            if (executables.contains(name))
+                f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", dir.path().toLocal8Bit());
     }
-    char buf[1024];
-    quint32 type = 0, size = sizeof buf;
-    ASSERT_EQ(store.queryValue(h, "PATH", &type, buf, &size), ERROR_SUCCESS);
-    EXPECT_EQ(type, REG_SZ);
-    const QString path = QString::fromLocal8Bit(buf, size - 1);
-    EXPECT_TRUE(QFileInfo(path).isExecutable()) << path.toStdString();
-    store.closeKey(h);
+    ~FakePath() { qputenv("PATH", saved); }
+};
+
+const QString kMsinfo = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
+} // namespace
+
+TEST(Registry, MachineStoreNamesTheFirstSystemInformationProgramOnThePath) {
+    struct Case { QStringList executables, plainFiles; QString expected; };
+    const QList<Case> cases = {
+        {{"gnome-system-monitor", "kinfocenter", "hardinfo", "hardinfo2"}, {}, "hardinfo2"},
+        {{"gnome-system-monitor", "kinfocenter", "hardinfo"}, {}, "hardinfo"},
+        {{"gnome-system-monitor", "kinfocenter"}, {}, "kinfocenter"},
+        {{"gnome-system-monitor"}, {"hardinfo2"}, "gnome-system-monitor"}, // not executable: passed over
+        {{"htop"}, {"kinfocenter"}, ""},
+        {{}, {}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.executables.join(' ').toStdString());
+        FakePath fake(c.executables, c.plainFiles);
+        const Registry store = Registry::systemStore();
+        Registry::Handle h = 0;
+        const long opened = store.openKey(HKEY_LOCAL_MACHINE, kMsinfo, KEY_READ, &h);
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(opened, ERROR_FILE_NOT_FOUND);
+            continue;
+        }
+        ASSERT_EQ(opened, ERROR_SUCCESS);
+        char buf[1024];
+        quint32 type = 0, size = sizeof buf;
+        ASSERT_EQ(store.queryValue(h, "PATH", &type, buf, &size), ERROR_SUCCESS);
+        EXPECT_EQ(type, REG_SZ);
+        const QString path = QString::fromLocal8Bit(buf, size - 1);
+        EXPECT_EQ(path, fake.dir.filePath(c.expected));
+        EXPECT_TRUE(QFileInfo(path).isExecutable()) << path.toStdString();
+        store.closeKey(h);
+    }
 }

@@ -112,6 +112,26 @@ TEST_F(AssistantTest, EverySecondaryWindowLocksTheMainWindow) {
     }
 }
 
+// The main window comes back when a secondary window hides, but for the Access dialog only when
+// it closes.
+TEST_F(AssistantTest, MainWindowLockEndsOnHideOrForTheAccessDialogOnClose) {
+    Form1->N2Click();
+    ASSERT_TRUE(Form4->isVisible());
+    EXPECT_FALSE(Form1->isEnabled());
+    Form4->hide();
+    EXPECT_TRUE(Form1->isEnabled());
+
+    Form1->Access2Click();
+    ASSERT_TRUE(Form7->isVisible());
+    EXPECT_FALSE(Form1->isEnabled());
+    Form7->hide();
+    EXPECT_FALSE(Form1->isEnabled());
+    Form7->show();
+    Form7->close();
+    EXPECT_FALSE(Form7->isVisible());
+    EXPECT_TRUE(Form1->isEnabled());
+}
+
 TEST_F(AssistantTest, AccessMenuItemsChooseTheTab) {
     Form1->MDB3->trigger();
     EXPECT_EQ(Form7->PageControl1->currentIndex(), 2);
@@ -267,13 +287,5 @@ TEST_F(AssistantTest, AboutBoxTextIsTheGreyOfADisabledControl) {
 }
 
 TEST_F(AssistantTest, ProgramIconAndDesktopEntry) {
-    const QIcon icon = Form1->windowIcon();
-    ASSERT_FALSE(icon.isNull());
-    for (int size : {16, 32, 48, 256})
-        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
-    const auto entry = testing_support::desktopEntry("sql");
-    EXPECT_EQ(entry.value("Exec"), "sql");
-    EXPECT_EQ(entry.value("Type"), "Application");
-    for (int size : {16, 32, 48, 256})
-        EXPECT_EQ(QImage(testing_support::iconFile(entry.value("Icon"), size)).size(), QSize(size, size)) << size;
+    testing_support::expectIconAndDesktopEntry(Form1->windowIcon(), "sql");
 }

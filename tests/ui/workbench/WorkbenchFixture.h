@@ -23,7 +23,7 @@ void sqliteExec(const QString &path, const QString &sql);
 // A new SQLite database file under the test folder, built by the given statements.
 QString makeSqliteDb(const QString &name, const QString &sql = {});
 
-// The worked example: table users (ID number, Name text) with (1, Bob), (2, Ann), (3, Tom).
+// A small table to page through: users (ID number, Name text) with (1, Bob), (2, Ann), (3, Tom).
 inline const char *kUsersSql =
     "create table users (ID integer, Name text);"
     "insert into users values (1,'Bob'),(2,'Ann'),(3,'Tom');";

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -180,12 +181,14 @@ TEST_F(Designer, EnterInCountBoxDoesNotApplyButAltEDoes) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     form->Text2->setFocus();
     form->Text2->setText("3");
+    QSignalSpy applied(form->Command1, &QPushButton::clicked);
     QTest::keyClick(form->Text2, Qt::Key_Return);
-    QTest::qWait(300);
     EXPECT_EQ(form->rowCount(), 1);
     QTest::keyClick(form->Text2, Qt::Key_E, Qt::AltModifier);
-    // a mnemonic presses the button with its short animation
+    // a mnemonic presses the button with its short animation; a press started by Enter would
+    // have come first, so once Alt+E's press is through there has been exactly one
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->rowCount() == 3; }, 2000));
+    EXPECT_EQ(applied.count(), 1);
 }
 
 TEST_F(Designer, CreateButtonDoesNothing) {

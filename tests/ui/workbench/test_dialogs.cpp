@@ -28,12 +28,18 @@ protected:
         }
         return w;
     }
-    // The focus order from the focus at opening, following Tab.
+    // The focus order in dialog w from the focus at opening, following Tab. A focus outside w is
+    // marked: the main window has boxes of the same names.
     static QStringList focusOrder(QWidget *w, int steps) {
         QStringList names;
         for (int i = 0; i < steps; ++i) {
             QWidget *f = QApplication::focusWidget();
-            names << (f ? f->objectName() : QStringLiteral("<none>"));
+            if (!f)
+                names << QStringLiteral("<none>");
+            else if (f == w || w->isAncestorOf(f))
+                names << f->objectName();
+            else
+                names << QStringLiteral("<outside>") + f->objectName();
             if (f)
                 QTest::keyClick(f, Qt::Key_Tab);
         }
@@ -227,7 +233,7 @@ TEST_F(DialogTest, ServersWithoutADriverOrServerGiveTheDriversError) {
     struct Case {
         const char *menu, *button;
         QList<QPair<const char *, QString>> typed;
-        QString string, kindBefore;
+        QString string;
     };
     const Case cases[] = {
         {"datamssql", "Command2", {{"Text1", "127.0.0.1"}, {"Text2", "1"}},
@@ -270,7 +276,7 @@ TEST_F(DialogTest, ServersWithoutADriverOrServerGiveTheDriversError) {
     EXPECT_TRUE(form->isEnabled());
 }
 
-TEST_F(DialogTest, MySqlDialogAndTheWorkedExampleOnMariaDb) {
+TEST_F(DialogTest, MySqlDialogConnectsAndPagesTablesOnMariaDb) {
     auto srv = QM_REQUIRE_MYSQL();
     MariaDb maria(srv, "create table users (ID int, Name varchar(20));"
                        "insert into users values (1,'Bob'),(2,'Ann'),(3,'Tom');"

@@ -39,8 +39,9 @@ TEST(DBEngine, CreatesAnEmptyDatabaseThatOpensThroughTheDataLayer) {
         ASSERT_NO_THROW(conn.Open(jet(path, c.password))) << c.name.toStdString();
         EXPECT_TRUE(conn.GetTableNames().isEmpty());
         conn.Close();
-        if (!c.password.isEmpty())
+        if (!c.password.isEmpty()) {
             EXPECT_FALSE(openError(path, "wrong").isEmpty());
+        }
     }
     EXPECT_EQ(&dbEngine(), &dbEngine());   // one engine object for the process
 }

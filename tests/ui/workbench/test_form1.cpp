@@ -1,6 +1,7 @@
 // The main window: design, start-up state, layout rule, menus, templates, disconnect.
 #include "WorkbenchFixture.h"
 #include "Logic.h"
+#include "MainLayout.h"
 #include "ui/Twips.h"
 #include <QMenuBar>
 #include "support/DesktopEntry.h"
@@ -137,16 +138,13 @@ TEST_F(Form1Test, ConnectButtonFollowsTheConnectionBox) {
 }
 
 TEST_F(Form1Test, LayoutRuleOnResize) {
-    form->applyLayout(10620, 8580, 10620);
+    form->applyLayout(wbtest::kStartClientWidth, wbtest::kStartClientHeight, 10620);
     auto px = ui::twipsToPixels;
-    EXPECT_EQ(form->Text2->width(), px(8320, 96));
-    EXPECT_EQ(form->Text2->height(), px(6730, 96));
-    EXPECT_EQ(form->Text3->height(), px(2650, 96));
-    EXPECT_EQ(form->Text4->y(), px(8230, 96));
-    EXPECT_EQ(form->nextpage->x(), px(7620, 96));
-    EXPECT_EQ(form->Command4->x(), px(9870, 96));
-    EXPECT_EQ(form->Command1->x(), px(9650, 96));
-    EXPECT_EQ(form->Frame1->width(), px(10620, 96));
+    for (const auto &v : wbtest::kStartLayout) {
+        const QRect g = find<QWidget>(v.control)->geometry();
+        const int at[] = {g.x(), g.y(), g.width(), g.height()}; // in LayoutStep::Property order
+        EXPECT_EQ(at[v.property], px(v.twips, 96)) << v.control << " " << v.property;
+    }
 
     // Too low for the SQL box: the first two steps apply, the rest keeps the last pass.
     form->applyLayout(12000, 5000, 12000);
@@ -193,16 +191,7 @@ TEST_F(Form1Test, DisconnectWhileNotConnected) {
 }
 
 TEST_F(Form1Test, ProgramIconAndDesktopEntry) {
-    const QIcon icon = form->windowIcon();
-    ASSERT_FALSE(icon.isNull());
-    for (int size : {16, 32, 48, 256})
-        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
-    const auto entry = testing_support::desktopEntry("quillmere");
-    EXPECT_EQ(entry.value("Type"), "Application");
-    EXPECT_EQ(entry.value("Exec"), "quillmere");
-    EXPECT_FALSE(entry.value("Name").isEmpty());
-    for (int size : {16, 32, 48, 256})
-        EXPECT_EQ(QImage(testing_support::iconFile(entry.value("Icon"), size)).size(), QSize(size, size)) << size;
+    testing_support::expectIconAndDesktopEntry(form->windowIcon(), "quillmere");
 }
 
 TEST_F(Form1Test, FirstLayoutEqualsALaterOneOfTheSameSize) {

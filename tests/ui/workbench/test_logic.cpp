@@ -1,6 +1,7 @@
 // The workbench's pure rules: kind of database, select test, separators, typed numbers, page
 // buttons, the layout rule and the dialogs' connection strings.
 #include "Logic.h"
+#include "MainLayout.h"
 #include "data/DbError.h"
 #include <gtest/gtest.h>
 
@@ -75,24 +76,12 @@ int valueOf(const QList<LayoutStep> &steps, const QString &control, LayoutStep::
 }
 } // namespace
 
-TEST(WorkbenchLogic, LayoutRuleAtDesignSize) {
-    const auto steps = layoutSteps(10620, 8580, 10620 + 120);
+TEST(WorkbenchLogic, LayoutRuleAtStartSize) {
+    const auto steps = layoutSteps(wbtest::kStartClientWidth, wbtest::kStartClientHeight, 10620 + 120);
     ASSERT_EQ(steps.size(), 22);
     using P = LayoutStep;
-    EXPECT_EQ(valueOf(steps, "Text2", P::Width), 8320);
-    EXPECT_EQ(valueOf(steps, "Text2", P::Height), 6730);
-    EXPECT_EQ(valueOf(steps, "Text3", P::Height), 2650);
-    EXPECT_EQ(valueOf(steps, "Text4", P::Top), 8230);
-    EXPECT_EQ(valueOf(steps, "Text4", P::Width), 10600);
-    for (const char *c : {"firstpage", "prevpage", "nextpage", "lastpage", "Command4", "Command5",
-                          "Command6", "Text1", "Label2"})
-        EXPECT_EQ(valueOf(steps, c, P::Top), 7680) << c;
-    EXPECT_EQ(valueOf(steps, "nextpage", P::Left), 7620);
-    EXPECT_EQ(valueOf(steps, "lastpage", P::Left), 8320);
-    EXPECT_EQ(valueOf(steps, "Text1", P::Left), 9420);
-    EXPECT_EQ(valueOf(steps, "Command4", P::Left), 9870);
-    EXPECT_EQ(valueOf(steps, "Frame1", P::Width), 10620);
-    EXPECT_EQ(valueOf(steps, "Command1", P::Left), 9650);
+    for (const auto &v : wbtest::kStartLayout)
+        EXPECT_EQ(valueOf(steps, v.control, v.property), v.twips) << v.control << " " << v.property;
     EXPECT_EQ(valueOf(steps, "Label2", P::Width), 10740 - 7000);
     EXPECT_EQ(valueOf(steps, "Combo2", P::Width), 10740 - 2250);
 }

@@ -57,12 +57,13 @@ TEST(Md5Hex, ChineseTextIsTheDigestOfItsLocaleBytes) {
                    Case{"汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉汉ab", "3CB2D1190EF22FA1A33B330FF26E88F0"}}) {
         const QString text = QString::fromUtf8(c.utf8);
         EXPECT_EQ(Md5Hex(text), QLatin1String(c.digest)) << c.utf8;
-        EXPECT_EQ(Md5Hex(text), Md5HexOfBytes(text.toLocal8Bit()));
+        EXPECT_EQ(Md5HexOfBytes(QByteArray(c.utf8)), QLatin1String(c.digest)) << c.utf8;
     }
 }
 
-TEST(Md5Hex, AgreesWithTheLocaleBytesOnLongAndOddTexts) {
+TEST(Md5Hex, LongAndOddTextsGiveTheDigestOfTheirUtf8Bytes) {
     // long texts cross the pieces the digest encodes at a time; pairs and lone surrogates too
+    // (a lone surrogate is encoded as U+FFFD, EF BF BD). Digests from md5sum of the bytes.
     const QString line = QString::fromUtf8("数据表 where 字段='é😀' ;\r\n");
     QString big;
     for (int i = 0; i < 4000; ++i)
@@ -73,8 +74,12 @@ TEST(Md5Hex, AgreesWithTheLocaleBytesOnLongAndOddTexts) {
     odd += QChar(0xDC00);
     odd += QString::fromUtf8("😀");
     odd += QChar(0xD83D);
-    for (const QString &t : {big, big.mid(1), odd, QString(16383, 'x') + QString::fromUtf8("😀")})
-        EXPECT_EQ(Md5Hex(t), Md5HexOfBytes(t.toLocal8Bit())) << t.size();
+    struct Case { QString text; const char *digest; };
+    for (const Case &c : {Case{big, "F6E409146F8F5C454DD59FCEA7B757DD"},           // 140,000 bytes
+                          Case{big.mid(1), "D828654807984D1654AA916D9011CCB6"},    // 139,997 bytes
+                          Case{odd, "3E8597CB144BED560DBD20AD59C669D1"},
+                          Case{QString(16383, 'x') + QString::fromUtf8("😀"), "8B8692E232E181C00426E646062FB21C"}})
+        EXPECT_EQ(Md5Hex(c.text), QLatin1String(c.digest)) << c.text.size();
 }
 
 TEST(Md5Hex, SameTextSameDigestAndAlwaysUppercase) {
@@ -145,10 +150,12 @@ TEST(Md5Words, CountOutsideZeroToThirtyOneIsOverflow) {
 
 TEST(Md5Functions, RfcAuxiliaryFunctions) {
     const Word x = 0xF0F0F0F0u, y = 0xCCCCCCCCu, z = 0xAAAAAAAAu;
-    EXPECT_EQ(Md5FuncF(x, y, z), (x & y) | (~x & z));
-    EXPECT_EQ(Md5FuncG(x, y, z), (x & z) | (y & ~z));
-    EXPECT_EQ(Md5FuncH(x, y, z), x ^ y ^ z);
-    EXPECT_EQ(Md5FuncI(x, y, z), y ^ (x | ~z));
+    // Each bit pattern of (x, y, z) appears once a nibble: F picks y where x is set, else z;
+    // G picks x where z is set, else y; H is the parity; I is y xor (x or not z).
+    EXPECT_EQ(Md5FuncF(x, y, z), 0xCACACACAu);
+    EXPECT_EQ(Md5FuncG(x, y, z), 0xE4E4E4E4u);
+    EXPECT_EQ(Md5FuncH(x, y, z), 0x96969696u);
+    EXPECT_EQ(Md5FuncI(x, y, z), 0x39393939u);
 }
 
 class Md5Window : public ::testing::Test {

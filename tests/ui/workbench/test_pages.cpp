@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(PagesTest, WorkedExample) {
+TEST_F(PagesTest, TablePickPagesChosenFieldsAndSqlBoxSelects) {
     connectUsers();
     pickTable("users");
     EXPECT_EQ(form->Label1->text(), QStringLiteral("users表的字段"));

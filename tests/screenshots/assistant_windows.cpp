@@ -1,12 +1,12 @@
-// Renders the windows to PNG files for a look by eye: set QM_RENDER_DIR to a folder to run it.
+// The assistant's main window, with a table open, and its six secondary windows, saved as PNG
+// files for a look by eye.
 #include "AssistantFixture.h"
+#include "ShotsDir.h"
 
 using namespace assistant_test;
 
-TEST_F(AssistantTest, RenderWindows) {
-    const QString dir = qEnvironmentVariable("QM_RENDER_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "set QM_RENDER_DIR to render the windows";
+TEST_F(AssistantTest, AssistantWindows) {
+    const QString dir = shots::dir();
     const QString path = makeSingleFileDb(
         {"create table 商品 (id integer primary key, name text, [unit price] real, note text)",
          "insert into 商品 values (1, 'apple', 1.5, 'it''s red')", "insert into 商品 values (2, '苹果汁', 3.25, '100% juice')",

@@ -1,20 +1,18 @@
-// Renders the main window and each dialog to PNG files for a person to look at. Run by hand:
-//   QM_SHOTS=/tmp/shots workbench_ui_tests --gtest_also_run_disabled_tests --gtest_filter='*Render*'
+// The workbench's main window and each connection dialog, saved as PNG files for a look by eye.
+#include "ShotsDir.h"
 #include "WorkbenchFixture.h"
-#include <QDir>
 
 using namespace wbtest;
 
 class RenderTest : public WorkbenchTest {};
 
-TEST_F(RenderTest, DISABLED_RenderWindows) {
-    const QString dir = qEnvironmentVariable("QM_SHOTS", testing_support::tempDir() + "/shots");
-    QDir().mkpath(dir);
+TEST_F(RenderTest, WorkbenchWindows) {
+    const QString dir = shots::dir();
     auto save = [&](QWidget *w, const QString &name) {
         settle();
         EXPECT_TRUE(w->grab().save(dir + "/" + name + ".png")) << name.toStdString();
     };
-    save(form.get(), "form1-startup");
+    save(form.get(), "workbench_form1_startup");
     for (const char *menu : {"dataaccess", "datamssql", "dataodbc", "datadb2", "dataoracle", "datamysql"}) {
         find<QAction>(menu)->trigger();
         settle();
@@ -22,7 +20,7 @@ TEST_F(RenderTest, DISABLED_RenderWindows) {
             if (qobject_cast<SecondaryWindow *>(t) && t->isVisible()) {
                 if (auto *pw = t->findChild<QLineEdit *>(QString(menu) == "dataoracle" ? "Text3" : (QString(menu) == "dataaccess" ? "Text2" : "Text4")))
                     pw->setText("secret");
-                save(t, QString("dialog-") + menu);
+                save(t, QString("workbench_dialog_") + menu);
                 t->close();
             }
         settle();
@@ -31,5 +29,5 @@ TEST_F(RenderTest, DISABLED_RenderWindows) {
     pickTable("users");
     form->Combo3->setText("2");
     form->Command2->click();
-    save(form.get(), "form1-worked-example");
+    save(form.get(), "workbench_form1_users_page_1");
 }

@@ -16,7 +16,7 @@ using wbtest::WorkbenchTest;
 
 namespace {
 
-class PeripheryMenus : public WorkbenchTest {
+class MenuWindows : public WorkbenchTest {
 protected:
     void activate() {
         form->activateWindow();
@@ -30,7 +30,7 @@ protected:
 
 } // namespace
 
-TEST_F(PeripheryMenus, DesignerOnlyWhenConnectedAndLocksTheMainWindow) {
+TEST_F(MenuWindows, DesignerOnlyWhenConnectedAndLocksTheMainWindow) {
     activate();
     key(Qt::Key_F1, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(SecondaryWindow::existing<Form7>(), nullptr);
@@ -56,7 +56,7 @@ TEST_F(PeripheryMenus, DesignerOnlyWhenConnectedAndLocksTheMainWindow) {
     EXPECT_TRUE(designer.isNull());
     EXPECT_TRUE(form->isEnabled());
 
-    // a new opening starts from the design
+    // a new opening starts afresh
     form->optiontable->trigger();
     designer = SecondaryWindow::existing<Form7>();
     ASSERT_TRUE(designer);
@@ -69,7 +69,7 @@ TEST_F(PeripheryMenus, DesignerOnlyWhenConnectedAndLocksTheMainWindow) {
     EXPECT_TRUE(form->isEnabled());
 }
 
-TEST_F(PeripheryMenus, Md5WindowIsOneAndLeavesTheMainWindowEnabled) {
+TEST_F(MenuWindows, Md5WindowIsOneAndLeavesTheMainWindowEnabled) {
     activate();
     key(Qt::Key_F4, Qt::ShiftModifier);
     QPointer<Form9> md5 = SecondaryWindow::existing<Form9>();
@@ -94,7 +94,7 @@ TEST_F(PeripheryMenus, Md5WindowIsOneAndLeavesTheMainWindowEnabled) {
     EXPECT_TRUE(md5->Text3->text().isEmpty());
 }
 
-TEST_F(PeripheryMenus, AboutBoxIsOneAndLeavesTheMainWindowEnabled) {
+TEST_F(MenuWindows, AboutBoxIsOneAndLeavesTheMainWindowEnabled) {
     form->helpabout->trigger();
     QPointer<frmAbout> about = SecondaryWindow::existing<frmAbout>();
     ASSERT_TRUE(about);
@@ -107,7 +107,7 @@ TEST_F(PeripheryMenus, AboutBoxIsOneAndLeavesTheMainWindowEnabled) {
     EXPECT_TRUE(about.isNull());
 }
 
-TEST_F(PeripheryMenus, F1PutsTheUsageTextInTheTextArea) {
+TEST_F(MenuWindows, F1PutsTheUsageTextInTheTextArea) {
     connectWith(wbtest::jetString(wbtest::makeSqliteDb("usage.db", wbtest::kUsersSql)));
     pickTable("users");
     click(form->Command2);
@@ -123,7 +123,7 @@ TEST_F(PeripheryMenus, F1PutsTheUsageTextInTheTextArea) {
     EXPECT_EQ(form->nextpage->isEnabled(), next);
 }
 
-TEST_F(PeripheryMenus, WebLinksAndServerScan) {
+TEST_F(MenuWindows, WebLinksAndServerScan) {
     testing_support::FakeShell shell;
     activate();
     key(Qt::Key_G, Qt::ControlModifier);
