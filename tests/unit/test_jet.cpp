@@ -66,8 +66,9 @@ TEST(JetFile, RoutesByFirstBytesAndListsTablesLikeOtherBackends) {
             auto schema = c.OpenSchema(db::adSchemaTables);
             while (!schema->IsEOF()) {
                 const QString table = schema->text(0), type = schema->text(1);
-                if (table.startsWith(QLatin1String("MSys")))
+                if (table.startsWith(QLatin1String("MSys"))) {
                     EXPECT_EQ(type, QStringLiteral("SYSTEM TABLE")) << table.toStdString();
+                }
                 schema->MoveNext();
             }
         }
