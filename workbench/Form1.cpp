@@ -561,8 +561,10 @@ void Form1::Command5_Click() {
             QStringLiteral("操作确认!"), ui::Icon::None, ui::Buttons::YesNo, ui::Answer::Yes);
         if (answer != ui::Answer::Yes)
             return;
+        // Run to its end, whatever rows it gives: a procedure's step that fails after rows came
+        // back is this statement's failure.
         ui::runBusy([&] {
-            conn.Execute(statement).reset();
+            conn.driver().execute(statement);
             conn.Close();
         });
         wb::WaitCursor running;
