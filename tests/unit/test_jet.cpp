@@ -1,6 +1,7 @@
 // Jet and ACE files through the data layer: routing by the first bytes, the table list, values of
 // every kind, the programs' own statements, refused writes and damaged files.
 #include <gtest/gtest.h>
+#include "support/Errors.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
 #include "data/DbError.h"
@@ -20,15 +21,6 @@ using namespace testing_support;
 
 QString jetString(const QString &path) {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
-}
-
-QString errorOf(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const db::DbError &e) {
-        return e.description();
-    }
-    return {};
 }
 
 // All rows of a statement as "a|b|c" lines; NULL shows as "<null>".
@@ -66,8 +58,9 @@ TEST(JetFile, RoutesByFirstBytesAndListsTablesLikeOtherBackends) {
             auto schema = c.OpenSchema(db::adSchemaTables);
             while (!schema->IsEOF()) {
                 const QString table = schema->text(0), type = schema->text(1);
-                if (table.startsWith(QLatin1String("MSys")))
+                if (table.startsWith(QLatin1String("MSys"))) {
                     EXPECT_EQ(type, QStringLiteral("SYSTEM TABLE")) << table.toStdString();
+                }
                 schema->MoveNext();
             }
         }
