@@ -225,7 +225,7 @@ private:
         }
     }
 
-    static int authorize(void *self, int action, const char *a1, const char *a2, const char *, const char *) {
+    static int authorize(void *self, int action, const char *a1, const char *, const char *, const char *) {
         auto *d = static_cast<JetDriver *>(self);
         if (d->m_filling)
             return SQLITE_OK;

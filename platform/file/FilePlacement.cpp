@@ -135,7 +135,7 @@ QList<qint64> processesUsing(const QString &path, int ownAllowed) {
         while (const dirent *f = ::readdir(fds)) {
             if (f->d_name[0] == '.')
                 continue;
-            char link[128];
+            char link[sizeof fdDir + sizeof f->d_name + 1];
             std::snprintf(link, sizeof link, "%s/%s", fdDir, f->d_name);
             struct stat st {};
             if (::stat(link, &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino)
