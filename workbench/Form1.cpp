@@ -551,7 +551,9 @@ void Form1::Command5_Click() {
         if (answer != ui::Answer::Yes)
             return;
         wb::WaitCursor running;
-        conn.Execute(statement).reset();
+        // Run to its end, whatever rows it gives: a procedure's step that fails after rows came
+        // back is this statement's failure.
+        conn.driver().execute(statement);
         conn.Close();
 
         db::Connection again;

@@ -2,6 +2,7 @@
 #include "data/SqlShape.h"
 
 #include <QMap>
+#include <atomic>
 
 namespace db {
 
@@ -9,6 +10,8 @@ namespace {
 
 constexpr qint64 kBlockRows = 200;
 constexpr int kCachedBlocks = 16;
+
+std::atomic<bool> locateByValuesForced{false};
 
 Row readRow(Cursor &c) {
     Row r;
@@ -389,7 +392,9 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
             }
             p->keyCols.append(i);
         }
-        if (!p->keyCols.isEmpty())
+        if (locateByValuesForced)
+            p->locate = Impl::Values;
+        else if (!p->keyCols.isEmpty())
             p->locate = Impl::Key;
         else if (p->rowidHidden)
             p->locate = Impl::Rowid;
@@ -485,6 +490,8 @@ void Dataset::deleteRow(qint64 row) {
     --p.count;
     emit changed();
 }
+
+void Dataset::setLocateByValuesForTests(bool on) { locateByValuesForced = on; }
 
 void Dataset::Refresh() {
     if (!d)

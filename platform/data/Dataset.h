@@ -36,6 +36,11 @@ public:
     void deleteRow(qint64 row);
     void Refresh();                        // re-reads count and rows
 
+    // For tests only, never set by the programs: datasets opened while it is on find an edited row
+    // by all of its values even where a key or SQLite's rowid would single it out, as they do in
+    // a table that has neither.
+    static void setLocateByValuesForTests(bool on);
+
 signals:
     void changed();                        // opened, closed, refreshed or rows added/removed
 

@@ -1,10 +1,12 @@
 #include "data/OdbcDriver.h"
 #include "data/NumberText.h"
 #include "data/SqlShape.h"
+#include <atomic>
 #include <charconv>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
+#include <tuple>
 #include <vector>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR must be UTF-16");
@@ -15,6 +17,8 @@ namespace {
 
 constexpr SQLULEN kLoginTimeoutSeconds = 15;
 constexpr qsizetype kChunkChars = 4096;   // long values are read in pieces of this size
+
+std::atomic<bool> oneStatementForced{false};
 
 QString fromW(const SQLWCHAR *s, qsizetype n) {
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(s), n);
@@ -186,6 +190,9 @@ public:
     }
 
     bool isStreaming() const { return m_stmt != SQL_NULL_HSTMT; }
+    // The text may give further result sets after this one (a batch, a procedure call).
+    bool mayGiveMoreResults() const { return m_moreResults; }
+    void setMayGiveMoreResults() { m_moreResults = true; }
     // Reads the rest of the result into memory and frees the statement, so that the connection
     // can run another statement (drivers with one active statement per connection).
     void drain();
@@ -194,6 +201,7 @@ public:
 
 private:
     Row readRow();
+    void skipRemainingResults();
     Value readText(SQLUSMALLINT col);
     Value readUtf8(SQLUSMALLINT col);
     Value readBinary(SQLUSMALLINT col);
@@ -207,8 +215,10 @@ private:
     bool m_drained = false;
     bool m_invalid = false;
     QList<Row> m_rest;   // only after drain()
+    std::optional<DbError> m_restError;   // a later statement's failure, given after m_rest
     std::vector<SQLWCHAR> m_buf;
     bool m_utf8 = false;   // text read as UTF-8 bytes (see BoundParams)
+    bool m_moreResults = false;
 };
 
 class OdbcDriver : public Driver {
@@ -231,7 +241,7 @@ public:
 
 private:
     SQLHSTMT newStatement();
-    SQLHSTMT run(const QString &sql, const Row &params, BoundParams &bound);
+    SQLHSTMT run(const QString &sql, const Row &params, BoundParams &bound, bool *severalResults = nullptr);
     void freeStatement(SQLHSTMT s);
     QString currentCatalog();
     QString infoText(SQLUSMALLINT what);
@@ -276,8 +286,14 @@ bool OdbcCursor::next() {
         throw DbError(QStringLiteral("该结果的记录尚未读完，它所属的连接已经关闭。"));
     m_onRow = false;
     if (m_drained) {
-        if (m_rest.isEmpty())
+        if (m_rest.isEmpty()) {
+            if (m_restError) {
+                const DbError e = *m_restError;
+                m_restError.reset();
+                throw e;
+            }
             return false;
+        }
         m_row = m_rest.takeFirst();
         m_onRow = true;
         return true;
@@ -286,6 +302,12 @@ bool OdbcCursor::next() {
         return false;
     const SQLRETURN rc = ODBC_STMT(m_stmt, SQLFetch, m_stmt);
     if (rc == SQL_NO_DATA) {
+        try {
+            skipRemainingResults();
+        } catch (...) {
+            finish();
+            throw;
+        }
         finish();
         return false;
     }
@@ -309,8 +331,20 @@ void OdbcCursor::drain() {
         return;
     while (ODBC_STMT(m_stmt, SQLFetch, m_stmt) != SQL_NO_DATA)
         m_rest.append(readRow());
+    try {
+        skipRemainingResults();
+    } catch (const DbError &e) {
+        m_restError = e;   // the reader of these rows is told, not the statement that drained them
+    }
     m_drained = true;
     finish();
+}
+
+// The statements of a batch after the one whose rows were read (a procedure's later steps) have
+// run too; a failure among them is the failure of the whole text, never passed over.
+void OdbcCursor::skipRemainingResults() {
+    while (ODBC_STMT(m_stmt, SQLMoreResults, m_stmt) != SQL_NO_DATA) {
+    }
 }
 
 void OdbcCursor::invalidate() {
@@ -496,14 +530,13 @@ OdbcDriver::OdbcDriver(const Route &route) {
                      SQLPOINTER(&active), SQLSMALLINT(sizeof active), static_cast<SQLSMALLINT *>(nullptr));
         } catch (const DbError &) {
         }
-        m_oneActiveStatement = active == 1;
+        m_oneActiveStatement = active == 1 || oneStatementForced;
         // MariaDB's driver streams from 3.1.17 on (NO_CACHE), and then runs one statement at a time.
         // Its conversion between UTF-16 and the server's UTF-8 miscounts characters whose low byte
         // is D8..DB (taken for surrogates: "四" U+56DB), cutting data; text goes as UTF-8 instead.
         if (m_dialect == Dialect::MySql && infoText(SQL_DRIVER_NAME).contains(QLatin1String("maodbc"))) {
             m_utf8Text = true;
-            const QStringList v = infoText(SQL_DRIVER_VER).split(u'.');
-            if (v.size() >= 3 && (v[0].toInt() * 10000 + v[1].toInt() * 100 + v[2].toInt()) >= 30117)
+            if (mariaDbDriverStreams(infoText(SQL_DRIVER_VER)))
                 m_oneActiveStatement = true;
         }
     } catch (...) {
@@ -547,13 +580,13 @@ QString OdbcDriver::infoText(SQLUSMALLINT what) {
 }
 
 SQLHSTMT OdbcDriver::newStatement() {
-    // A driver that runs one statement at a time gets the pending results read out first.
-    if (m_oneActiveStatement) {
-        const auto live = m_live;
-        for (OdbcCursor *c : live)
-            if (c->isStreaming())
-                c->drain();
-    }
+    // A driver that runs one statement at a time gets the pending results read out first. So does
+    // a result whose text owes further result sets: until they are read the connection is busy on
+    // some drivers (MariaDB's: "Commands out of sync").
+    const auto live = m_live;
+    for (OdbcCursor *c : live)
+        if (c->isStreaming() && (m_oneActiveStatement || c->mayGiveMoreResults()))
+            c->drain();
     SQLHSTMT s = SQL_NULL_HSTMT;
     ODBC_DBC(m_dbc, SQLAllocHandle, SQLSMALLINT(SQL_HANDLE_STMT), SQLHANDLE(m_dbc), &s);
     return s;
@@ -564,13 +597,16 @@ void OdbcDriver::freeStatement(SQLHSTMT s) {
         SQLFreeHandle(SQL_HANDLE_STMT, s);
 }
 
-SQLHSTMT OdbcDriver::run(const QString &sql, const Row &params, BoundParams &bound) {
+SQLHSTMT OdbcDriver::run(const QString &sql, const Row &params, BoundParams &bound, bool *severalResults) {
     SQLHSTMT s = newStatement();
     try {
         bound.bind(s, params, m_utf8Text);
         // One statement goes without its closing ";" and trailing comments, which some drivers
         // take for a second statement (SQLite's refuses it).
         const SqlShape shape = analyseSql(sql, m_dialect);
+        if (severalResults)
+            *severalResults = !shape.singleStatement || shape.firstWord == QLatin1String("call")
+                              || shape.firstWord.startsWith(QLatin1String("exec"));
         QString text = shape.singleStatement && !shape.core.trimmed().isEmpty() ? shape.core : sql;
         ODBC_STMT(s, SQLExecDirectW, s, toW(text), SQLINTEGER(text.size()));
     } catch (...) {
@@ -582,7 +618,8 @@ SQLHSTMT OdbcDriver::run(const QString &sql, const Row &params, BoundParams &bou
 
 std::unique_ptr<Cursor> OdbcDriver::query(const QString &sql, const Row &params) {
     BoundParams bound;
-    SQLHSTMT s = run(sql, params, bound);
+    bool several = false;
+    SQLHSTMT s = run(sql, params, bound, &several);
     QList<Column> columns;
     try {
         SQLSMALLINT n = 0;
@@ -612,6 +649,8 @@ std::unique_ptr<Cursor> OdbcDriver::query(const QString &sql, const Row &params)
         return std::make_unique<OdbcCursor>(nullptr, SQLHSTMT(nullptr), columns, m_utf8Text);
     }
     auto cursor = std::make_unique<OdbcCursor>(this, s, columns, m_utf8Text);
+    if (several)
+        cursor->setMayGiveMoreResults();
     m_live.append(cursor.get());
     return cursor;
 }
@@ -620,12 +659,15 @@ qint64 OdbcDriver::execute(const QString &sql, const Row &params) {
     BoundParams bound;
     SQLHSTMT s = run(sql, params, bound);
     // Every statement of a batch runs to its end (a server may stop at unread results); the
-    // rows affected are added up.
+    // rows affected are added up. Rows a statement returns are not rows it changed.
     qint64 total = -1;
     try {
         do {
+            SQLSMALLINT columns = 0;
+            ODBC_STMT(s, SQLNumResultCols, s, &columns);
             SQLLEN count = -1;
-            ODBC_STMT(s, SQLRowCount, s, &count);
+            if (columns == 0)
+                ODBC_STMT(s, SQLRowCount, s, &count);
             if (count >= 0)
                 total = qMax<qint64>(total, 0) + count;
         } while (ODBC_STMT(s, SQLMoreResults, s) != SQL_NO_DATA);
@@ -757,5 +799,19 @@ void OdbcDriver::rollback() { endTransaction(SQL_ROLLBACK); }
 std::unique_ptr<Driver> openOdbcDriver(const Route &route) {
     return std::make_unique<OdbcDriver>(route);
 }
+
+bool mariaDbDriverStreams(const QString &driverVersion) {
+    // "03.01.0017" as ODBC writes it, or "3.1.17".
+    const QStringList v = driverVersion.trimmed().split(u'.');
+    if (v.size() < 3)
+        return false;
+    bool ok[3] = {};
+    const int major = v[0].toInt(&ok[0]), minor = v[1].toInt(&ok[1]), patch = v[2].toInt(&ok[2]);
+    if (!ok[0] || !ok[1] || !ok[2])
+        return false;
+    return std::make_tuple(major, minor, patch) >= std::make_tuple(3, 1, 17);
+}
+
+void setOneStatementAtATimeForTests(bool on) { oneStatementForced = on; }
 
 } // namespace db

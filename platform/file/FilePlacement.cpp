@@ -229,11 +229,20 @@ bool folderTakesNewFiles(const QString &target, QString *error) {
 
 } // namespace
 
+bool checkExists(const QString &path, QString *error) {
+    struct stat st {};
+    if (!path.isEmpty() && ::stat(native(path).constData(), &st) == 0)
+        return true;
+    if (path.isEmpty() || errno == ENOENT || errno == ENOTDIR)
+        return fail(error, QStringLiteral("文件 %1 不存在。").arg(shown(path)));
+    return fail(error, QStringLiteral("无法访问文件 %1：%2").arg(shown(path), systemErrorText(errno)));
+}
+
 bool checkReplaceable(const QString &target, QString *error) {
     const QByteArray t = native(target);
     struct stat st {};
-    if (target.isEmpty() || ::stat(t.constData(), &st) != 0)
-        return fail(error, QStringLiteral("文件 %1 不存在。").arg(shown(target)));
+    if (!checkExists(target, error) || ::stat(t.constData(), &st) != 0)
+        return false;
     if (!S_ISREG(st.st_mode))
         return fail(error, QStringLiteral("%1 不是一个普通文件。").arg(shown(target)));
     if (!userMayWrite(t, st))

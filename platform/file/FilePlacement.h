@@ -59,6 +59,9 @@ void removeStaleLeftovers(const QString &target);
 // Checks that target is an existing regular file the user may replace, in a folder that takes a
 // new file. False with a clear text in *error otherwise.
 bool checkReplaceable(const QString &target, QString *error);
+// False with "文件 X 不存在。" when there is no such file, or the system's reason when the file may
+// be there but cannot be reached (a folder on the way the user may not enter).
+bool checkExists(const QString &path, QString *error);
 // Checks that a new file may be made at target: no file there, folder exists and takes files.
 bool checkCreatable(const QString &target, QString *error);
 

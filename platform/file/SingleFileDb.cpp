@@ -209,8 +209,8 @@ bool hasPassword(sqlite3 *db) {
 sqlite3 *open(const QString &path, const QString &password) {
     const QFileInfo fi(path);
     const QString shown = QDir::toNativeSeparators(path);
-    if (path.isEmpty() || !fi.exists())
-        throw DbError(QStringLiteral("文件 %1 不存在。").arg(shown));
+    if (QString missing; !fileplace::checkExists(path, &missing))
+        throw DbError(missing);
     const QString notDb = QStringLiteral("%1 不是数据库文件。").arg(shown);
     if (!fi.isFile())
         throw DbError(notDb);
@@ -328,8 +328,8 @@ void compactInPlace(const QString &path, const QString &password) {
     if (path.isEmpty())
         throw DbError(QStringLiteral("没有指定要压缩的数据库文件。"));
     const QString shown = QDir::toNativeSeparators(path);
-    if (!QFileInfo::exists(path))
-        throw DbError(QStringLiteral("文件 %1 不存在。").arg(shown));
+    if (QString missing; !fileplace::checkExists(path, &missing))
+        throw DbError(missing);
     // A link stays a link: the file it points at is compacted.
     const QString target = fileplace::resolveTarget(path);
     QString error;

@@ -7,7 +7,9 @@
 //   compact <db> <pw> <step>    compacts in place and stops for good at step "copy" or "rename"
 //   open <db> <pw>              opens the file; prints "ms <elapsed>" then "ok" or "err <text>"
 //   as-user <uid> <what> ...    drops to uid (and its gid) and runs: create <db>, compact <db>,
-//                               write <file> <text>; prints "ok" or "err <text>"
+//                               write <file> <text>, connect <connection string>; prints "ok" or
+//                               "err <text>"
+#include "data/Connection.h"
 #include "data/DbError.h"
 #include "file/FilePlacement.h"
 #include "file/SingleFileDb.h"
@@ -189,6 +191,8 @@ int asUser(int argc, char **argv) {
         return result([&] { sfdb::create(path, {}); });
     if (what == QLatin1String("compact"))
         return result([&] { sfdb::compactInPlace(path, {}); });
+    if (what == QLatin1String("connect"))
+        return result([&] { db::Connection().Open(QString::fromLocal8Bit(argv[4])); });
     if (what == QLatin1String("write") && argc > 5)
         return result([&] {
             QString error;

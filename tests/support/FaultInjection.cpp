@@ -15,4 +15,10 @@ void failRenamesTo(const QString &path, int error) {
 void clearRenameFault() { qm_fault_rename_target[0] = '\0'; }
 int refusedRenames() { return qm_fault_rename_refused; }
 
+void simulateFileSystem(FileSystem fs) {
+    qm_fault_no_hard_links = fs != FileSystem::Ordinary;
+    qm_fault_no_exclusive_rename = fs == FileSystem::NoHardLinksNorExclusiveRename;
+}
+int fileSystemRefusals() { return qm_fault_fallbacks; }
+
 } // namespace testing_support

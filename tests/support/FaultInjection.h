@@ -13,4 +13,12 @@ void clearRenameFault();
 // How many renames were refused so far.
 int refusedRenames();
 
+// Every path acts as on a file system without hard links (FAT, some network shares): link() fails
+// with EPERM; with NoHardLinksNorExclusiveRename renameat2() with flags fails with EINVAL too, as
+// where RENAME_NOREPLACE is not supported. Ordinary ends it.
+enum class FileSystem { Ordinary, NoHardLinks, NoHardLinksNorExclusiveRename };
+void simulateFileSystem(FileSystem fs);
+// How many link or renameat2 calls the simulated file system has refused so far.
+int fileSystemRefusals();
+
 } // namespace testing_support

@@ -9,10 +9,14 @@
 #include "data/Recordset.h"
 #include "support/Files.h"
 #include "support/JetFixture.h"
+#include "support/SecondProcess.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstring>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -203,15 +207,41 @@ TEST(JetFile, DamagedFilesGiveAClearError) {
     }
 }
 
+// Run by an ordinary user in a program of its own: file permissions do not bind the administrator
+// the tests run as.
 TEST(JetFile, UnreadableFolderGivesTheSystemsError) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the superuser";
-    const QString path = jetFixture(kJetDates);
-    const QString dir = QFileInfo(path).absolutePath();
-    QFile::setPermissions(dir, QFileDevice::Permissions());
-    const QString err = errorOf([&] { db::Connection().Open(jetString(path)); });
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_FALSE(err.isEmpty());
+    const uid_t nobody = 65534;
+    QTemporaryDir base(QDir::tempPath() + "/qm-jet-XXXXXX");
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    const QString dir = base.path() + "/资料";
+    ASSERT_TRUE(QDir().mkdir(dir));
+    const QString path = dir + QLatin1Char('/') + kJetDates;
+    ASSERT_TRUE(QFile::copy(jetFixtureSource(kJetDates), path));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    // What an ordinary user is told opening the file, and compacting it (refused: a Jet file).
+    const auto tryAs = [&](mode_t folderMode, const QString &what) {
+        ::chmod(QFile::encodeName(dir).constData(), folderMode);
+        QString answer;
+        if (geteuid() != 0) {
+            answer = errorOf([&] { db::Connection().Open(jetString(path)); });
+        } else {
+            SecondProcess user(QStringList{"as-user", QString::number(nobody), what,
+                                           what == QLatin1String("connect") ? jetString(path) : path});
+            answer = user.waitForLine("");
+        }
+        ::chmod(QFile::encodeName(dir).constData(), 0755);
+        return answer == QLatin1String("ok") ? QString() : answer;
+    };
+    EXPECT_EQ(tryAs(0755, "connect"), QString());   // the same user reads it when the folder allows
+    for (const char *what : {"connect", "compact"}) {
+        SCOPED_TRACE(what);
+        if (geteuid() != 0 && std::strcmp(what, "compact") == 0)
+            continue;
+        // The file is there: the user is told it cannot be reached, and why, not that it is missing.
+        const QString err = tryAs(0, what);
+        EXPECT_TRUE(err.contains(QDir::toNativeSeparators(path))) << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("不存在"))) << err.toStdString();
+    }
 }
 
 } // namespace

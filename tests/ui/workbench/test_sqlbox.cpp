@@ -106,3 +106,28 @@ TEST_F(SqlBoxTest, SeveralStatementsAreRefusedBeforeAnythingRuns) {
     auto rs = c.Execute("select count(*) from victim");
     EXPECT_EQ(rs->text(0), "1");
 }
+
+// A procedure whose later step fails after it has returned rows: the failure is shown, the
+// statement is never said to have run, and what its earlier steps did is as the server left it.
+TEST_F(WorkbenchTest, ProcedureFailingAfterItsRowsIsReportedOnMariaDb) {
+    auto srv = QM_REQUIRE_MYSQL();
+    MariaDb maria(srv, "create table t (id int primary key); insert into t values (1)");
+    {
+        db::Connection c;
+        c.Open(maria.connectionString());
+        c.driver().execute("create procedure add_twice() begin select id from t; "
+                           "insert into t values (2); insert into t values (2); end");
+    }
+    connectWith(maria.connectionString());
+    form->Text4->setText(QString());
+    form->Text3->setText("call add_twice()");
+    boxes->script = {ui::Answer::Yes};
+    click(form->Command5);
+    ASSERT_EQ(boxes->shown.size(), 2);
+    EXPECT_EQ(boxes->last().title, QStringLiteral("错误提示！"));
+    EXPECT_TRUE(boxes->last().text.contains("Duplicate entry")) << boxes->last().text.toStdString();
+    EXPECT_EQ(form->Text4->text(), QString());
+    db::Connection check;
+    check.Open(maria.connectionString());
+    EXPECT_EQ(check.Execute("select group_concat(id order by id) from t")->text(0), "1,2");
+}
