@@ -387,6 +387,18 @@ void TForm1::Edit1KeyPress(QChar &key) {
         SpeedButton1Click();
 }
 
+void TForm1::setCountBand(db::Dataset *dataset, const QString &before, const QString &after) {
+    disconnect(m_countBand);
+    if (dataset->countKnown()) {
+        CoolBar1->setBand(2, before + QString::number(dataset->RecordCount()) + after);
+        return;
+    }
+    m_countBand = connect(dataset, &db::Dataset::countChanged, this, [this, dataset, before, after] {
+        disconnect(m_countBand);
+        CoolBar1->setBand(2, before + QString::number(dataset->RecordCount()) + after);
+    });
+}
+
 void TForm1::ListBox1Click() {
     QListWidgetItem *item = ListBox1->currentItem();
     if (!item || !postPendingEdit())
@@ -405,8 +417,7 @@ void TForm1::ListBox1Click() {
         Edit1->setEnabled(true);
         SpeedButton1->setEnabled(true);
         CurrentTable = ADOTable1->CommandText();
-        CoolBar1->setBand(2, CurrentTable + QStringLiteral(" (") + QString::number(ADOTable1->RecordCount()) +
-                                 QStringLiteral(")"));
+        setCountBand(ADOTable1, CurrentTable + QStringLiteral(" ("), QStringLiteral(")"));
     } catch (const db::DbError &e) {
         ui::showErrorBox(this, e.description());
     }
@@ -424,8 +435,7 @@ void TForm1::SpeedButton1Click() {
         ADOQuery1->SQL().clear();
         ADOQuery1->SQL().append(searchStatement(CurrentTable, ComboBox1->currentText(), Edit1->text(), *ADOConnection1));
         ADOQuery1->Open();
-        CoolBar1->setBand(2, QStringLiteral(" 共找到记录：(") + QString::number(ADOQuery1->RecordCount()) +
-                                 QStringLiteral(")"));
+        setCountBand(ADOQuery1, QStringLiteral(" 共找到记录：("), QStringLiteral(")"));
         DBGrid1->viewport()->update();
     } catch (const db::DbError &e) {
         ui::showErrorBox(this, e.description());
@@ -445,6 +455,7 @@ void TForm1::R1Click() {
         const QSignalBlocker block(ListBox1);
         ListBox1->addItems(names);
     }
+    disconnect(m_countBand);   // a count still coming in no longer belongs in the band
     CoolBar1->setBand(2, QStringLiteral("请选择数据表"));
 }
 

@@ -17,6 +17,7 @@ class QToolButton;
 
 namespace db {
 class Connection;
+class Dataset;
 class TableDataset;
 class QueryDataset;
 }
@@ -98,6 +99,9 @@ public:
     // Posts a row left in edit in the grid before the grid is pointed elsewhere. False (after the
     // error box) when the database refused it: the caller stops, and the row stays in edit.
     bool postPendingEdit();
+    // Band 2 as before + record count + after. The rows are shown before a long result is
+    // counted: then the band is written when the count is in (for the last open only).
+    void setCountBand(db::Dataset *dataset, const QString &before, const QString &after);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -107,6 +111,7 @@ protected:
 private:
     QString CurrentTable;
     bool m_listChangedInPress = false;
+    QMetaObject::Connection m_countBand;
 };
 
 extern TForm1 *Form1;

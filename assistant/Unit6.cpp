@@ -79,8 +79,7 @@ void TForm6::Button1Click() {
         if (text.toLower().contains(QLatin1String("select"))) {
             try {
                 f->ADOQuery1->Open();
-                f->CoolBar1->setBand(2, QStringLiteral(" 共找到记录：(") + QString::number(f->ADOQuery1->RecordCount()) +
-                                            QStringLiteral(")"));
+                f->setCountBand(f->ADOQuery1, QStringLiteral(" 共找到记录：("), QStringLiteral(")"));
             } catch (const db::NoRowSetError &) {
                 // It ran (an insert from a select, say) but gave no rows: an executed statement.
                 executed = true;

@@ -1,8 +1,14 @@
 #include "data/Dataset.h"
+#include "data/ConnectionPool.h"
 #include "data/SqlShape.h"
 
+#include <QCoreApplication>
 #include <QMap>
+#include <QPointer>
+#include <QThreadPool>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace db {
 
@@ -32,6 +38,47 @@ bool isSqliteTable(Driver &drv, const QString &name) {
     }
 }
 
+// Rows of a statement: by its count query when there is one, else by reading it through.
+qint64 countRows(Driver &drv, const QString &countQuery, const QString &sql) {
+    if (!countQuery.isEmpty()) {
+        try {
+            auto c = drv.query(countQuery);
+            bool ok = false;
+            qint64 n = 0;
+            if (c->next())
+                n = c->value(0).value_or(QString()).toLongLong(&ok);
+            if (ok)
+                return n;
+        } catch (const DbError &) {
+        }
+    }
+    auto c = drv.query(sql);
+    qint64 n = 0;
+    while (c->next())
+        ++n;
+    return n;
+}
+
+// A count running on a connection of its own, off the window thread.
+struct Counting {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    qint64 rows = 0;
+    bool failed = false;
+};
+
+// The where clause of a select over one table: "where <condition>" gives the condition.
+std::optional<QString> conditionOf(const QString &rest) {
+    const QString t = rest.trimmed();
+    if (t.isEmpty())
+        return QString();
+    if (t.size() > 5 && t.startsWith(QLatin1String("where"), Qt::CaseInsensitive) && !t[5].isLetterOrNumber()
+        && t[5] != QLatin1Char('_'))
+        return t.mid(5);
+    return std::nullopt;
+}
+
 } // namespace
 
 struct Dataset::Impl {
@@ -51,7 +98,19 @@ struct Dataset::Impl {
     enum Locate { None, Key, Rowid, Values } locate = None;
     QList<int> keyCols;
 
-    qint64 count = 0;
+    qint64 count = 0;              // the rows read so far while a count is still running
+    std::shared_ptr<Counting> counting;   // the background count, until it is in
+    std::optional<DbError> countError;    // why the rows could not be counted
+
+    // Reading by key: a select over one table ordered by its rowid or key is read deep down by
+    // seeking from the nearest block already read (or from the end) instead of skipping rows.
+    struct Seek {
+        QString head;              // "select ... from <table>"
+        QString cond;              // the statement's own condition, empty when none
+        QStringList cols;          // the order's columns, quoted
+        QList<int> at;             // their places in a row as read
+    };
+    std::optional<Seek> seek;
     QMap<qint64, QList<Row>> blocks;
     QList<qint64> recent;          // block numbers, most recent last
     // A block that could not be read: its error is given again, without asking the database at
@@ -81,6 +140,14 @@ struct Dataset::Impl {
         const qint64 start = b * kBlockRows;
         if (materialised)
             return allRows.mid(start, kBlockRows);
+        if (seek) {
+            try {
+                if (auto rows = seekBlock(b))
+                    return *rows;
+            } catch (const DbError &) {
+                seek.reset();   // read by position from now on
+            }
+        }
         if (wrapPage) {
             const QString paged = pagedSql(shape, dialect, start, kBlockRows);
             if (!paged.isEmpty()) {
@@ -104,6 +171,102 @@ struct Dataset::Impl {
         while (rows.size() < kBlockRows && c->next())
             rows.append(readRow(*c));
         return rows;
+    }
+
+    // "(k1 > ?) OR (k1 = ? AND k2 > ?) ...": the rows after (op ">") or before (op "<") a row
+    // in the order of the seek columns. False when the row has no usable key value.
+    bool seekCondition(const Row &r, const QString &op, QString *text, Row *params) const {
+        QStringList alternatives;
+        for (int i = 0; i < seek->cols.size(); ++i) {
+            QStringList parts;
+            for (int j = 0; j <= i; ++j) {
+                const Value &v = r.value(seek->at[j]);
+                if (!v)
+                    return false;
+                parts << seek->cols[j] + (j == i ? QStringLiteral(" ") + op + QStringLiteral(" ?") : QStringLiteral(" = ?"));
+                params->append(v);
+            }
+            alternatives << QStringLiteral("(") + parts.join(QStringLiteral(" AND ")) + QStringLiteral(")");
+        }
+        *text = alternatives.join(QStringLiteral(" OR "));
+        return true;
+    }
+
+    // Rows [from, from + n) of the order read from an anchor: after the row anchor (forward) or
+    // before it (backward, read in reverse and turned round), skip rows first; no anchor reads
+    // from the start or the end.
+    std::optional<QList<Row>> seekRead(const Row *anchor, bool forward, qint64 skip, qint64 n) {
+        QStringList conds;
+        Row params;
+        if (!seek->cond.isEmpty())
+            conds << QStringLiteral("(") + seek->cond + QStringLiteral("\n)");
+        if (anchor) {
+            QString c;
+            if (!seekCondition(*anchor, forward ? QStringLiteral(">") : QStringLiteral("<"), &c, &params))
+                return std::nullopt;
+            conds << QStringLiteral("(") + c + QStringLiteral(")");
+        }
+        QStringList order;
+        for (const QString &c : seek->cols)
+            order << c + (forward ? QString() : QStringLiteral(" DESC"));
+        QString text = seek->head;
+        if (!conds.isEmpty())
+            text += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+        text += QStringLiteral("\nORDER BY ") + order.join(QStringLiteral(", "));
+        const QString paged = pagedSql(analyseSql(text, dialect), dialect, skip, n);
+        if (paged.isEmpty())
+            return std::nullopt;
+        auto c = drv->query(paged, params);
+        QList<Row> rows;
+        while (rows.size() < n && c->next())
+            rows.append(readRow(*c));
+        if (!forward)
+            std::reverse(rows.begin(), rows.end());
+        return rows;
+    }
+
+    // Block b read from whichever is nearest: the start, a block already read before or after
+    // it, or the end. Nothing when reading from the start is as near (the plain page query).
+    std::optional<QList<Row>> seekBlock(qint64 b) {
+        const qint64 start = b * kBlockRows;
+        qint64 best = start;   // rows skipped reading from the start
+        const Row *anchor = nullptr;
+        bool forward = true;
+        bool fromEnd = false;
+        qint64 n = kBlockRows;
+        for (auto it = blocks.cbegin(); it != blocks.cend(); ++it) {
+            if (it.value().isEmpty())
+                continue;
+            if (it.key() < b && it.value().size() == kBlockRows) {
+                const qint64 skip = start - (it.key() + 1) * kBlockRows;
+                if (skip < best) {
+                    best = skip;
+                    anchor = &it.value().constLast();
+                    forward = true;
+                }
+            } else if (it.key() > b) {
+                const qint64 skip = it.key() * kBlockRows - (start + kBlockRows);
+                if (skip < best) {
+                    best = skip;
+                    anchor = &it.value().constFirst();
+                    forward = false;
+                }
+            }
+        }
+        if (!counting && start < count) {
+            const qint64 rows = qMin(kBlockRows, count - start);
+            const qint64 skip = count - (start + rows);
+            if (skip < best) {
+                best = skip;
+                anchor = nullptr;
+                forward = false;
+                fromEnd = true;
+                n = rows;
+            }
+        }
+        if (!anchor && !fromEnd)
+            return std::nullopt;
+        return seekRead(anchor, forward, best, n);
     }
 
     const QList<Row> &block(qint64 b) {
@@ -132,27 +295,18 @@ struct Dataset::Impl {
         return &(*it)[row % kBlockRows];
     }
 
+    QString countQuery() const {
+        return shape.wrappable && dialect != Dialect::Generic ? countSql(shape) : QString();
+    }
+
     void recount() {
+        counting.reset();
+        countError.reset();
         if (materialised) {
             count = allRows.size();
             return;
         }
-        if (shape.wrappable && dialect != Dialect::Generic) {
-            try {
-                auto c = drv->query(countSql(shape));
-                bool ok = false;
-                if (c->next())
-                    count = c->value(0).value_or(QString()).toLongLong(&ok);
-                if (ok)
-                    return;
-            } catch (const DbError &) {
-            }
-        }
-        auto c = drv->query(sql);
-        qint64 n = 0;
-        while (c->next())
-            ++n;
-        count = n;
+        count = countRows(*drv, countQuery(), sql);
     }
 
     // The condition on one column's value as read, typed: NULL as IS NULL; binary through the
@@ -278,7 +432,15 @@ static P &openImpl(const std::unique_ptr<P> &d) {
     return *d;
 }
 
-qint64 Dataset::RecordCount() const { return openImpl(d).count; }
+qint64 Dataset::RecordCount() const {
+    if (openImpl(d).counting)
+        const_cast<Dataset *>(this)->settleCount();
+    return openImpl(d).count;
+}
+
+qint64 Dataset::rowsKnown() const { return openImpl(d).count; }
+bool Dataset::countKnown() const { return d && !d->counting; }
+bool Dataset::countFailed() const { return d && d->countError; }
 int Dataset::FieldCount() const { return d ? int(d->names.size()) : 0; }
 
 QString Dataset::FieldName(int i) const {
@@ -291,6 +453,10 @@ QStringList Dataset::GetFieldNames() const { return d ? d->names : QStringList()
 
 Value Dataset::value(qint64 row, int col) {
     auto &p = openImpl(d);
+    if (row >= p.count && p.counting)
+        settleCount();   // a row past those read so far: the count tells whether it is there
+    if (row >= p.count && p.countError)
+        throw *p.countError;
     if (row < 0 || row >= p.count || col < 0 || col >= p.names.size())
         throw DbError(QStringLiteral("第 %1 行第 %2 列超出了数据集的范围。").arg(row).arg(col));
     const QList<Row> &b = p.block(row / kBlockRows);
@@ -345,22 +511,26 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
     // Blocks are read one by one, some time apart: without an order of its own a statement may
     // give its rows in another order at the next read (PostgreSQL moves an updated row), so a row
     // would show twice or not at all, and an edit would be made on what another row showed. A
-    // select over one table is therefore read in the order of its rowid or key.
+    // select over one table is therefore read in the order of its rowid or key, which also lets
+    // blocks deep down be found by seeking on it.
     const auto table = p->tableName.isEmpty() ? std::nullopt : simpleTableSelect(selectSql);
     const bool ownOrder = analyseSql(selectSql, p->dialect).hasOrderBy;
-    const auto ordered = [&](const QString &sql, const QString &by) {
+    QStringList orderCols;
+    const auto ordered = [&](const QString &sql, const QStringList &by) {
         if (!table || ownOrder || by.isEmpty())
             return sql;
-        return analyseSql(sql, p->dialect).core + QStringLiteral("\nORDER BY ") + by;
+        orderCols = by;
+        return analyseSql(sql, p->dialect).core + QStringLiteral("\nORDER BY ") + by.join(QStringLiteral(", "));
     };
     if (table && p->dialect == Dialect::SingleFile && isSqliteTable(*p->drv, p->tableName)) {
         // SQLite's rowid singles a row out even without a key, and it is the table's own order:
         // read it as a hidden column.
         try {
             tryOpen(ordered(QStringLiteral("select *, _rowid_ from ") + table->written + table->rest,
-                            QStringLiteral("_rowid_")));
+                            {QStringLiteral("_rowid_")}));
             p->rowidHidden = true;
         } catch (const DbError &) {
+            orderCols.clear();
         }
     }
     if (!first && !keys.isEmpty()) {
@@ -368,8 +538,9 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
         for (const QString &k : std::as_const(keys))
             by << p->q(k);
         try {
-            tryOpen(ordered(selectSql, by.join(QStringLiteral(", "))));
+            tryOpen(ordered(selectSql, by));
         } catch (const DbError &) {
+            orderCols.clear();
         }
     }
     if (!first)
@@ -392,11 +563,16 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
             rows.append(readRow(*first));
         const bool whole = rows.size() < kBlockRows;
         first.reset();   // the rest is read when it is asked for, by a statement of its own
-        if (whole)
-            p->count = rows.size();
+        p->count = rows.size();
         p->keep(0, std::move(rows));
-        if (!whole)
-            p->recount();
+        if (!whole) {
+            // The rows are shown at once; the count runs on a connection of its own. A read-only
+            // file's provider copies what it reads, so a second one would read the table twice.
+            if (QCoreApplication::instance() && !m_conn->ConnectionString().isEmpty() && !p->drv->readOnly())
+                countApart(*p);
+            else
+                p->recount();
+        }
     }
 
     // How an edited row is found again.
@@ -421,14 +597,98 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
         else
             p->locate = Impl::Values;
     }
+    // Seeking needs the order's values to read back as they compare: integers and text.
+    if (!orderCols.isEmpty() && !p->materialised) {
+        const QString core = analyseSql(selectSql, p->dialect).core;
+        const auto t = simpleTableSelect(core);
+        const auto cond = t ? conditionOf(t->rest) : std::nullopt;
+        Impl::Seek s;
+        s.cols = orderCols;
+        bool usable = t && cond;
+        if (p->rowidHidden && orderCols == QStringList{QStringLiteral("_rowid_")}) {
+            s.at = {int(p->names.size())};
+        } else if (p->keyCols.size() == orderCols.size()) {
+            s.at = p->keyCols;
+            for (int i : std::as_const(s.at))
+                usable = usable && (p->kinds.value(i) == ColumnKind::Integer || p->kinds.value(i) == ColumnKind::Text);
+        } else {
+            usable = false;
+        }
+        if (usable) {
+            s.head = p->rowidHidden ? QStringLiteral("select *, _rowid_ from ") + t->written
+                                    : core.left(core.size() - t->rest.size());
+            s.cond = *cond;
+            p->seek = std::move(s);
+        }
+    }
     d = std::move(p);
     emit changed();
+}
+
+// The count of the statement just opened, on a connection of its own off the window thread; it
+// comes back through the event loop, or at once when RecordCount() asks for it.
+void Dataset::countApart(Impl &p) {
+    auto c = std::make_shared<Counting>();
+    p.counting = c;
+    const QString cs = m_conn->ConnectionString();
+    const QString countQuery = p.countQuery();
+    const QString sql = p.sql;
+    QPointer<Dataset> self(this);
+    QThreadPool::globalInstance()->start([c, cs, countQuery, sql, self] {
+        qint64 rows = 0;
+        bool failed = false;
+        try {
+            auto drv = pool::take(cs);
+            rows = countRows(*drv, countQuery, sql);
+            pool::give(std::move(drv));
+        } catch (const DbError &) {
+            failed = true;
+        }
+        {
+            std::lock_guard lock(c->mutex);
+            c->rows = rows;
+            c->failed = failed;
+            c->finished = true;
+        }
+        c->done.notify_all();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, token = static_cast<const void *>(c.get())] {
+            if (self)
+                self->settleCount(token);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void Dataset::settleCount(const void *only) {
+    if (!d || !d->counting || (only && d->counting.get() != only))
+        return;
+    const std::shared_ptr<Counting> c = d->counting;
+    {
+        std::unique_lock lock(c->mutex);
+        c->done.wait(lock, [&] { return c->finished; });
+    }
+    if (d->counting != c)
+        return;
+    d->counting.reset();
+    if (!c->failed) {
+        d->count = c->rows;
+    } else {
+        // Counted again on the dataset's own connection; when that fails too, the rows read so
+        // far stay and a read past them gives the database's error.
+        try {
+            d->count = countRows(*d->drv, d->countQuery(), d->sql);
+        } catch (const DbError &e) {
+            d->countError = e;
+        }
+    }
+    emit countChanged();
 }
 
 void Dataset::updateRow(qint64 row, const Row &values) {
     auto &p = openImpl(d);
     if (!CanModify())
         throw DbError(QStringLiteral("无法修改该数据集：它不是从单个表读取的。"));
+    if (row >= p.count && p.counting)
+        settleCount();
     if (row < 0 || row >= p.count || values.size() != p.names.size())
         throw DbError(QStringLiteral("第 %1 行超出了数据集的范围，或者值与字段不符。").arg(row));
     p.block(row / kBlockRows);
@@ -496,6 +756,8 @@ void Dataset::deleteRow(qint64 row) {
     auto &p = openImpl(d);
     if (!CanModify())
         throw DbError(QStringLiteral("无法修改该数据集：它不是从单个表读取的。"));
+    if (row >= p.count && p.counting)
+        settleCount();
     if (row < 0 || row >= p.count)
         throw DbError(QStringLiteral("第 %1 行超出了数据集的范围。").arg(row));
     p.block(row / kBlockRows);

@@ -20,7 +20,13 @@ public:
     void Close();                          // emits changed()
     bool Active() const;
 
-    qint64 RecordCount() const;            // from the database (count), not from fetched rows
+    // From the database (count), not from fetched rows. A long result is counted in the
+    // background while its first rows are shown; RecordCount() waits for that count, rowsKnown()
+    // does not (the rows read so far until the count is in, then the count).
+    qint64 RecordCount() const;
+    qint64 rowsKnown() const;
+    bool countKnown() const;
+    bool countFailed() const;              // rows past those read so far give the error
     int FieldCount() const;
     QString FieldName(int i) const;
     QStringList GetFieldNames() const;
@@ -43,6 +49,7 @@ public:
 
 signals:
     void changed();                        // opened, closed, refreshed or rows added/removed
+    void countChanged();                   // the background count is in
 
 protected:
     // The select statement the dataset reads and, when known, the base table for edits.
@@ -50,7 +57,14 @@ protected:
 
     struct Impl;
     std::unique_ptr<Impl> d;
+
     Connection *m_conn = nullptr;
+
+private:
+    void countApart(Impl &p);
+    // Takes the background count in, waiting for it; only that of the open it was started for
+    // when only is given.
+    void settleCount(const void *only = nullptr);
 };
 
 // ADOTable: CommandText is "[name]", "`name`" or the bare name.

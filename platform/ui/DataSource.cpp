@@ -19,9 +19,17 @@ void DataSource::setDataSet(db::Dataset *dataset) {
         return;
     if (m_conn)
         disconnect(m_conn);
+    if (m_countConn)
+        disconnect(m_countConn);
     m_dataset = dataset;
-    if (dataset)
+    if (dataset) {
         m_conn = connect(dataset, &db::Dataset::changed, this, &DataSource::datasetChanged);
+        // Rows are shown before the count is in; then the rest of the rows come into reach.
+        m_countConn = connect(dataset, &db::Dataset::countChanged, this, [this] {
+            clampCurrent();
+            emit rowCountChanged();
+        });
+    }
     datasetChanged();
 }
 
@@ -40,7 +48,7 @@ qint64 DataSource::recordCount() const {
     if (!active())
         return 0;
     try {
-        return m_dataset->RecordCount();
+        return m_dataset->rowsKnown();
     } catch (const db::DbError &) {
         return 0;
     }
@@ -59,7 +67,9 @@ db::Value DataSource::value(qint64 row, int col, bool *failed) const {
         return col >= 0 && col < m_buffer.size() ? m_buffer.at(col) : db::Value();
     if (m_state == Insert && row > m_editRow)
         --row;   // the rows below the new one are shown one place further down
-    if (!active() || row < 0 || row >= recordCount())
+    if (active() && row >= recordCount() && !m_dataset->countKnown())
+        m_dataset->RecordCount();   // a row past those read so far: wait for the count
+    if (!active() || row < 0 || (row >= recordCount() && !m_dataset->countFailed()))
         return {};
     try {
         return m_dataset->value(row, col);
@@ -159,7 +169,15 @@ void DataSource::append() {
     if (!canModify())
         return;
     checkBrowseMode();
+    if (!m_dataset->countKnown())
+        m_dataset->RecordCount();   // after the last row, not after the rows read so far
     startInsert(recordCount());
+}
+
+void DataSource::last() {
+    if (active() && !m_dataset->countKnown())
+        m_dataset->RecordCount();
+    moveTo(rowCount() - 1);
 }
 
 void DataSource::startInsert(qint64 at) {

@@ -29,7 +29,7 @@ public:
     bool readOnly() const;
     void refuseIfReadOnly() const;         // throws DbError with the refusal
 
-    qint64 recordCount() const;            // rows in the database's result
+    qint64 recordCount() const;            // rows in the database's result (read so far while it is counted)
     qint64 rowCount() const;               // plus the row being inserted
     int fieldCount() const;
     QString fieldName(int col) const;
@@ -48,7 +48,7 @@ public:
     void first() { moveTo(0); }
     void prior() { moveTo(m_current - 1); }
     void next() { moveTo(m_current + 1); }
-    void last() { moveTo(rowCount() - 1); }
+    void last();
 
     void edit();                           // the current row into edit
     void insert();                         // a new empty row before the current one, made current
@@ -82,6 +82,7 @@ private:
 
     QPointer<db::Dataset> m_dataset;
     QMetaObject::Connection m_conn;
+    QMetaObject::Connection m_countConn;
     State m_state = Inactive;
     qint64 m_current = -1;
     qint64 m_editRow = -1;
