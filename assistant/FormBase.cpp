@@ -1,6 +1,6 @@
 #include "FormBase.h"
 #include "Unit1.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "ui/ErrorBox.h"
 #include <QEvent>
 #include <QKeyEvent>

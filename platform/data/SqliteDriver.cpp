@@ -1,6 +1,7 @@
 #include "data/SqliteDriver.h"
 #include "data/NumberText.h"
 #include "file/SingleFileDb.h"
+#include "file/private/SingleFileHandle.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The assistant's datasets on every backend: counting, blocks, editing and its refusals.
 #include "BackendTest.h"
 #include "data/Dataset.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 
 using namespace testing_support;
 

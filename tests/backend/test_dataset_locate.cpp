@@ -3,7 +3,7 @@
 // row another user changed or deleted is refused the same way. Checked through a second connection.
 #include "BackendTest.h"
 #include "data/Dataset.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 
 using namespace testing_support;
 

@@ -2,7 +2,7 @@
 // datasets and the transaction helpers, on every backend, checked through a second connection.
 #include "BackendTest.h"
 #include "data/Dataset.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "ui/DataSource.h"
 
 using namespace testing_support;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include "data/Connection.h"
 #include "data/Dataset.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "data/JetDriver.h"
 #include "data/Recordset.h"
 #include "support/Files.h"

@@ -1,13 +1,15 @@
 // The single-file engine: opening, passwords, create and compact.
 #include <gtest/gtest.h>
 #include "data/Connection.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "data/Recordset.h"
 #include "file/SingleFileDb.h"
+#include "file/private/SingleFileHandle.h"
 #include "support/TestEnv.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <sqlite3.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
 // File work of the text area's import and export, and the dialogs' folder memory.
 #include "Module1.h"
 #include "TextAreaTools.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "support/Files.h"
 #include "support/Locales.h"
 #include <QFile>
