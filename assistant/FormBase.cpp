@@ -1,5 +1,4 @@
 #include "FormBase.h"
-#include "Unit1.h"
 #include "base/DbError.h"
 #include "ui/ErrorBox.h"
 #include <QEvent>
@@ -88,11 +87,6 @@ void onClick(QWidget *w, std::function<void()> handler) {
     w->installEventFilter(new ClickFilter(w, std::move(handler)));
 }
 
-void makePasswordBox(QLineEdit *edit) {
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 35; }"));
-}
-
 void runHandler(QWidget *parent, const std::function<void()> &handler) {
     try {
         handler();
@@ -103,43 +97,16 @@ void runHandler(QWidget *parent, const std::function<void()> &handler) {
     }
 }
 
-SecondaryForm::SecondaryForm(const QString &caption, int clientWidth, int clientHeight, int left, int top)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+void setUpDialogFrame(QWidget *window, const QString &caption, int clientWidth, int clientHeight,
+                      int left, int top) {
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
-                           Qt::MSWindowsFixedSizeDialogHint) {
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(caption);
-    setFont(sansSerif(11));
-    setFixedSize(clientWidth, clientHeight);
-    move(left, top);
-}
-
-void SecondaryForm::showEvent(QShowEvent *e) {
-    QWidget::showEvent(e);
-    FormShow();
-}
-
-void SecondaryForm::hideEvent(QHideEvent *e) {
-    QWidget::hideEvent(e);
-    if (m_lock == MainWindowLock::WhileShown)
-        FormHide();
-}
-
-void SecondaryForm::closeEvent(QCloseEvent *e) {
-    QWidget::closeEvent(e);
-    if (m_lock == MainWindowLock::UntilClosed)
-        FormHide();
-}
-
-// The main window's lock: off while this window is open.
-void SecondaryForm::FormShow() {
-    if (Form1)
-        Form1->setEnabled(false);
-}
-
-void SecondaryForm::FormHide() {
-    if (Form1)
-        Form1->setEnabled(true);
+                           Qt::MSWindowsFixedSizeDialogHint);
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    window->setWindowTitle(caption);
+    window->setFont(sansSerif(11));
+    window->setFixedSize(clientWidth, clientHeight);
+    window->move(left, top);
 }
 
 } // namespace assistant

@@ -1,7 +1,6 @@
 #pragma once
-// What the assistant's windows share: fonts, the Enter-key hook, and the secondary window frame
-// (fixed dialog frame, close box only, stays on top, fixed start position, and the lock it puts on
-// the main window while it is open).
+// What the assistant's windows share: fonts, the Enter-key hook, and the secondary windows' frame
+// (fixed dialog frame, close box only, stays on top, fixed start position).
 #include <QFont>
 #include <QWidget>
 #include <functional>
@@ -18,8 +17,6 @@ QFont fontFamily(const QString &family, int pixels, bool bold = false);
 void onKeyPress(QWidget *w, std::function<void(QChar &)> handler);
 // Calls handler when the widget is pressed with the mouse.
 void onClick(QWidget *w, std::function<void()> handler);
-// Password box showing "#" for every character.
-void makePasswordBox(QLineEdit *edit);
 // The box keeps its caret and selects nothing when the keyboard enters it (Qt selects all).
 void noSelectOnEntry(QLineEdit *edit);
 
@@ -27,26 +24,9 @@ void noSelectOnEntry(QLineEdit *edit);
 // program goes on.
 void runHandler(QWidget *parent, const std::function<void()> &handler);
 
-class SecondaryForm : public QWidget {
-    Q_OBJECT
-public:
-    SecondaryForm(const QString &caption, int clientWidth, int clientHeight, int left, int top);
-
-    // How long the window keeps the main window disabled: while it is shown, or from showing
-    // until it is closed (hiding it keeps the lock).
-    enum class MainWindowLock { WhileShown, UntilClosed };
-    MainWindowLock mainWindowLock() const { return m_lock; }
-
-protected:
-    void setMainWindowLock(MainWindowLock lock) { m_lock = lock; }
-    void showEvent(QShowEvent *e) override;
-    void hideEvent(QHideEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
-    virtual void FormShow();
-    virtual void FormHide();
-
-private:
-    MainWindowLock m_lock = MainWindowLock::WhileShown;
-};
+// Gives a secondary window its frame: the caption, a fixed client size and start position, a close
+// box only, on top of the main window; closing it leaves the program running.
+void setUpDialogFrame(QWidget *window, const QString &caption, int clientWidth, int clientHeight,
+                      int left, int top);
 
 } // namespace assistant

@@ -1,5 +1,6 @@
 #include "ServerForm.h"
 #include "Unit1.h"
+#include "ui/PasswordBox.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,7 +8,8 @@
 namespace assistant {
 
 ServerForm::ServerForm(const Design &d)
-    : SecondaryForm(d.caption, d.clientWidth, d.clientHeight, d.left, d.top) {
+    : SecondaryWindow(MainWindowLock::WhileShown, OnClose::Hide) {
+    setUpDialogFrame(this, d.caption, d.clientWidth, d.clientHeight, d.left, d.top);
     auto label = [this](const char *name, const QString &text, int x, int y, int w, int h) {
         auto *l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
@@ -30,7 +32,7 @@ ServerForm::ServerForm(const Design &d)
     Edit3 = edit("Edit3", d.user, 64, 73, 121, 21);
     Label5 = label("Label5", QStringLiteral("密    码："), 9, 104, 48, 13);
     Edit5 = edit("Edit5", QString(), 64, 101, 121, 21);
-    makePasswordBox(Edit5);
+    ui::makePasswordBox(Edit5);
     noSelectOnEntry(Edit5);
     Image1 = new QLabel(d.logoText, this);
     Image1->setObjectName(QStringLiteral("Image1"));

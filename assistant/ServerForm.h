@@ -1,6 +1,7 @@
 #pragma once
 // The SQL Server and MySQL dialogs share their controls; only texts, defaults and the string differ.
 #include "FormBase.h"
+#include "ui/SecondaryWindow.h"
 
 class QLabel;
 class QLineEdit;
@@ -8,7 +9,7 @@ class QPushButton;
 
 namespace assistant {
 
-class ServerForm : public SecondaryForm {
+class ServerForm : public ui::SecondaryWindow {
     Q_OBJECT
 public:
     struct Design {

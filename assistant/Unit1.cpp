@@ -1,5 +1,6 @@
 #include "Unit1.h"
 #include "FormBase.h"
+#include "ui/SecondaryWindow.h"
 #include "Settings.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -134,6 +135,7 @@ void TCoolBar::setBand(int i, const QString &text) { m_bands[i]->setText(text); 
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
+    ui::SecondaryWindow::setMainWindow(this);   // the window every secondary window locks
     setFont(sansSerif(11));
     resize(700, 504);
 

@@ -9,7 +9,8 @@ using namespace assistant;
 
 TForm4 *Form4 = nullptr;
 
-TForm4::TForm4() : SecondaryForm(QStringLiteral("ODBC连接参数"), 350, 49, 328, 146) {
+TForm4::TForm4() : SecondaryWindow(MainWindowLock::WhileShown, OnClose::Hide) {
+    setUpDialogFrame(this, QStringLiteral("ODBC连接参数"), 350, 49, 328, 146);
     setObjectName(QStringLiteral("Form4"));
     Label1 = new QLabel(QStringLiteral("DSN名称："), this);
     Label1->setObjectName(QStringLiteral("Label1"));

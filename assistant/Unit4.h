@@ -1,12 +1,13 @@
 #pragma once
 // The ODBC data-source connection dialog.
 #include "FormBase.h"
+#include "ui/SecondaryWindow.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TForm4 : public assistant::SecondaryForm {
+class TForm4 : public ui::SecondaryWindow {
     Q_OBJECT
 public:
     TForm4();

@@ -31,7 +31,8 @@ QPixmap logo(int w, int h) {
 }
 } // namespace
 
-TForm5::TForm5() : SecondaryForm(QStringLiteral("关于本程序和Kelpwright"), 320, 164, 447, 102) {
+TForm5::TForm5() : SecondaryWindow(MainWindowLock::WhileShown, OnClose::Hide) {
+    setUpDialogFrame(this, QStringLiteral("关于本程序和Kelpwright"), 320, 164, 447, 102);
     setObjectName(QStringLiteral("Form5"));
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

@@ -1,12 +1,13 @@
 #pragma once
 // The about box.
 #include "FormBase.h"
+#include "ui/SecondaryWindow.h"
 
 class QLabel;
 class QFrame;
 class QTextEdit;
 
-class TForm5 : public assistant::SecondaryForm {
+class TForm5 : public ui::SecondaryWindow {
     Q_OBJECT
 public:
     TForm5();

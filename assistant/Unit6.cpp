@@ -16,7 +16,8 @@ using namespace assistant;
 
 TForm6 *Form6 = nullptr;
 
-TForm6::TForm6() : SecondaryForm(QStringLiteral("执行SQL语句"), 385, 102, 334, 165) {
+TForm6::TForm6() : SecondaryWindow(MainWindowLock::WhileShown, OnClose::Hide) {
+    setUpDialogFrame(this, QStringLiteral("执行SQL语句"), 385, 102, 334, 165);
     setObjectName(QStringLiteral("Form6"));
     auto button = [this](const char *name, const QString &text, int x) {
         auto *b = new QPushButton(text, this);

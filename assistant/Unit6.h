@@ -1,11 +1,12 @@
 #pragma once
 // The SQL console.
 #include "FormBase.h"
+#include "ui/SecondaryWindow.h"
 
 class QPlainTextEdit;
 class QPushButton;
 
-class TForm6 : public assistant::SecondaryForm {
+class TForm6 : public ui::SecondaryWindow {
     Q_OBJECT
 public:
     TForm6();

@@ -7,7 +7,7 @@
 #include "ui/DataSource.h"
 #include "data/JetDriver.h"
 #include "ui/ErrorBox.h"
-#include <QCloseEvent>
+#include "ui/PasswordBox.h"
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,9 +56,9 @@ fileplace::Reacquire releaseMainConnection(const QString &file) {
 
 } // namespace
 
-TForm7::TForm7() : SecondaryForm(QStringLiteral("Access数据库管理"), 264, 160, 399, 118) {
+TForm7::TForm7() : SecondaryWindow(MainWindowLock::UntilClosed, OnClose::Hide) {
+    setUpDialogFrame(this, QStringLiteral("Access数据库管理"), 264, 160, 399, 118);
     setObjectName(QStringLiteral("Form7"));
-    setMainWindowLock(MainWindowLock::UntilClosed);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(0, 0, 264, 160);
@@ -125,7 +125,7 @@ TForm7::TForm7() : SecondaryForm(QStringLiteral("Access数据库管理"), 264, 1
         t.password = new QLineEdit(t.sheet);
         t.password->setObjectName(QString::fromLatin1(t.passwordName));
         t.password->setGeometry(QRect(QPoint(48, 51), t.passwordSize));
-        makePasswordBox(t.password);
+        ui::makePasswordBox(t.password);
         t.rule = new QFrame(t.sheet);
         t.rule->setObjectName(QString::fromLatin1(t.ruleName));
         t.rule->setGeometry(14, 87, 233, 2);

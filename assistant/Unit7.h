@@ -1,6 +1,7 @@
 #pragma once
 // The single-file database dialog: connect, new and compact tabs, with one shared file dialog.
 #include "FormBase.h"
+#include "ui/SecondaryWindow.h"
 #include "ui/FileDialog.h"
 
 class QLabel;
@@ -9,7 +10,7 @@ class QFrame;
 class QTabWidget;
 class QToolButton;
 
-class TForm7 : public assistant::SecondaryForm {
+class TForm7 : public ui::SecondaryWindow {
     Q_OBJECT
 public:
     TForm7();

@@ -2,35 +2,32 @@
 #include "Form1.h"
 #include "Module1.h"
 #include "Module2.h"
+#include "ui/PasswordBox.h"
 #include "ui/Twips.h"
 #include <QGuiApplication>
 #include <QScreen>
-#include <QShortcut>
 
 ConnectionDialog::ConnectionDialog(const QString &caption, const char *frameName,
                                    const QString &frameCaption, quint32 captionColour,
                                    QRect frameTwips, QSize clientTwips, Placement placement)
-    : SecondaryWindow(LocksMainWindow), m_placement(placement) {
+    : SecondaryWindow(MainWindowLock::WhileOpen, OnClose::Delete), m_placement(placement) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(caption);
-    setFixedSize(ui::twipsToPixels(clientTwips.width()), ui::twipsToPixels(clientTwips.height()));
+    ui::setFixedClientTwips(this, clientTwips.width(), clientTwips.height());
     m_frame = new wb::Frame(this);
     m_frame->setObjectName(QLatin1String(frameName));
     m_frame->setTitle(frameCaption);
     m_frame->setCaptionColour(wb::vbColour(captionColour));
-    wb::placeTwips(m_frame, frameTwips.x(), frameTwips.y(), frameTwips.width(), frameTwips.height());
-    // Esc closes the dialog from whichever box or button has the focus.
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WindowShortcut);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    ui::placeTwips(m_frame, frameTwips);
+    closeOnEscape();
 }
 
 QLabel *ConnectionDialog::addLabel(const char *name, const QString &text, int l, int t, int w, int h) {
     auto *lb = new QLabel(text, m_frame);
     lb->setObjectName(QLatin1String(name));
-    wb::placeTwips(lb, l, t, w, h);
+    ui::placeTwips(lb, l, t, w, h);
     return lb;
 }
 
@@ -38,9 +35,9 @@ QLineEdit *ConnectionDialog::addBox(const char *name, const QString &text, int l
                                     int h, bool password, const QString &tip) {
     auto *box = new QLineEdit(text, m_frame);
     box->setObjectName(QLatin1String(name));
-    wb::placeTwips(box, l, t, w, h);
+    ui::placeTwips(box, l, t, w, h);
     if (password)
-        wb::makePasswordBox(box);
+        ui::makePasswordBox(box);
     if (!tip.isEmpty())
         box->setToolTip(tip);
     return box;
@@ -52,7 +49,7 @@ QPushButton *ConnectionDialog::addButton(const char *name, const QString &text, 
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
     b->setDefault(false);
-    wb::placeTwips(b, l, t, w, h);
+    ui::placeTwips(b, l, t, w, h);
     if (!tip.isEmpty())
         b->setToolTip(tip);
     return b;
@@ -76,7 +73,7 @@ void ConnectionDialog::showEvent(QShowEvent *event) {
             }
         }
     }
-    SecondaryWindow::showEvent(event);
+    ui::SecondaryWindow::showEvent(event);
 }
 
 void ConnectionDialog::connectWith(const ConnectAction &a) {

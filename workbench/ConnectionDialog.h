@@ -3,12 +3,12 @@
 // labelled boxes and buttons placed in twips, Esc to close, and the connect action that writes a
 // connection string into Form1's connection box, connects, writes the status line and the kind.
 #include "Controls.h"
-#include "SecondaryWindow.h"
+#include "ui/SecondaryWindow.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-class ConnectionDialog : public SecondaryWindow {
+class ConnectionDialog : public ui::SecondaryWindow {
     Q_OBJECT
 public:
     wb::Frame *frame() const { return m_frame; }

@@ -1,11 +1,9 @@
 #include "Controls.h"
-#include "ui/Twips.h"
 #include <QApplication>
 #include <QHelpEvent>
 #include <QStyleOptionFrame>
 #include <QToolTip>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 
@@ -145,10 +143,6 @@ QString trimSpaces(const QString &s) {
     return s.mid(b, e - b);
 }
 
-void placeTwips(QWidget *w, int left, int top, int width, int height) {
-    w->setGeometry(ui::twipsRect(left, top, width, height));
-}
-
 void setColours(QWidget *w, const QColor &back, const QColor &text) {
     QPalette p = w->palette();
     if (back.isValid()) {
@@ -188,28 +182,6 @@ void TextBox::setText(const QString &text) {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     setPlainText(t);
-}
-
-namespace {
-class HashPasswordStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *ret) const override {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '#';
-        return QProxyStyle::styleHint(hint, option, widget, ret);
-    }
-};
-} // namespace
-
-void makePasswordBox(QLineEdit *box) {
-    static HashPasswordStyle *style = [] {
-        auto *s = new HashPasswordStyle;
-        s->setParent(qApp);   // lives as long as the application
-        return s;
-    }();
-    box->setStyle(style);
-    box->setEchoMode(QLineEdit::Password);
 }
 
 Frame::Frame(QWidget *parent) : QGroupBox(parent) {}

@@ -17,9 +17,6 @@ QColor vbColour(quint32 value);
 // Removes leading and trailing spaces (U+0020 only; tabs and line breaks stay).
 QString trimSpaces(const QString &s);
 
-// Places a widget by twips, relative to its parent.
-void placeTwips(QWidget *w, int left, int top, int width, int height);
-
 // Sets a widget's background and text colours (either may be invalid to keep the default).
 void setColours(QWidget *w, const QColor &back, const QColor &text);
 
@@ -31,9 +28,6 @@ public:
     QString text() const;
     void setText(const QString &text);
 };
-
-// A single-line box that shows "#" for every character typed.
-void makePasswordBox(QLineEdit *box);
 
 // A frame whose caption is drawn in its own colour while its contents keep theirs.
 class Frame : public QGroupBox {

@@ -11,7 +11,6 @@
 #include "Module1.h"
 #include "Module2.h"
 #include "PageView.h"
-#include "SecondaryWindow.h"
 #include "data/Connection.h"
 #include "data/SqlShape.h"
 #include "data/Recordset.h"
@@ -19,6 +18,7 @@
 #include "frmAbout.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgramIcon.h"
+#include "ui/SecondaryWindow.h"
 #include "ui/Twips.h"
 #include <QApplication>
 #include <QKeyEvent>
@@ -35,21 +35,21 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, int 
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
-    wb::placeTwips(b, l, t, w, h);
+    ui::placeTwips(b, l, t, w, h);
     return b;
 }
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, int l, int t, int w, int h) {
     auto *lb = new QLabel(text, parent);
     lb->setObjectName(QLatin1String(name));
-    wb::placeTwips(lb, l, t, w, h);
+    ui::placeTwips(lb, l, t, w, h);
     return lb;
 }
 
 wb::ComboBox *combo(QWidget *parent, const char *name, int l, int t, int w, int h) {
     auto *c = new wb::ComboBox(parent);
     c->setObjectName(QLatin1String(name));
-    wb::placeTwips(c, l, t, w, h);
+    ui::placeTwips(c, l, t, w, h);
     return c;
 }
 } // namespace
@@ -59,6 +59,7 @@ Form1 *Form1::instance() { return g_form1.data(); }
 Form1::Form1(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     g_form1 = this;
+    ui::SecondaryWindow::setMainWindow(this);   // the window the secondary windows' lock disables
     setWindowIcon(ui::programIcon(QStringLiteral("quillmere")));
     buildControls();
     buildMenus();
@@ -81,7 +82,7 @@ void Form1::buildControls() {
 
     Frame1 = new wb::Frame(client);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    wb::placeTwips(Frame1, 0, 0, 10600, 645);
+    ui::placeTwips(Frame1, 0, 0, 10600, 645);
     Label6 = label(Frame1, "Label6", QStringLiteral("连接参数："), 120, 270, 975, 255);
     Command1 = button(Frame1, "Command1", QStringLiteral("确定(&E)"), 9650, 220, 855, 300);
 
@@ -98,7 +99,7 @@ void Form1::buildControls() {
     wb::setColours(Label1, QColor(), wb::vbColour(0x00000080));
     List1 = new QListWidget(client);
     List1->setObjectName(QStringLiteral("List1"));
-    wb::placeTwips(List1, 120, 1560, 2000, 1920);
+    ui::placeTwips(List1, 120, 1560, 2000, 1920);
     List1->setSelectionMode(QAbstractItemView::MultiSelection);
     wb::setColours(List1, slate, white);
     Label3 = label(client, "Label3", QStringLiteral("每页显示数："), 120, 3645, 1335, 195);
@@ -112,13 +113,13 @@ void Form1::buildControls() {
 
     Text3 = new wb::TextBox(client);
     Text3->setObjectName(QStringLiteral("Text3"));
-    wb::placeTwips(Text3, 120, 4920, 2055, 2655);
+    ui::placeTwips(Text3, 120, 4920, 2055, 2655);
     wb::setColours(Text3, slate, wb::vbColour(0x00E0E0E0));
     Text3->setText(QStringLiteral("SQL语句输入框") + kCRLF);
 
     Text2 = new wb::TextBox(client);
     Text2->setObjectName(QStringLiteral("Text2"));
-    wb::placeTwips(Text2, 2280, 840, 8295, 6735);
+    ui::placeTwips(Text2, 2280, 840, 8295, 6735);
     wb::setColours(Text2, inactiveCaptionText, slate);
     Text2->setReadOnly(true);
     Text2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -130,21 +131,21 @@ void Form1::buildControls() {
     // The page line keeps its place; a long line shrinks, then keeps only its numbers.
     Label2 = new wb::FitLabel(client);
     Label2->setObjectName(QStringLiteral("Label2"));
-    wb::placeTwips(Label2, 3795, 7695, 3765, 255);
+    ui::placeTwips(Label2, 3795, 7695, 3765, 255);
     Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     wb::setColours(Label2, inactiveCaptionText, QColor());
     nextpage = button(client, "nextpage", QStringLiteral(">>"), 7680, 7680, 495, 300);
     lastpage = button(client, "lastpage", QStringLiteral("最末页"), 8280, 7680, 855, 300);
     Text1 = new QLineEdit(QStringLiteral("1"), client);
     Text1->setObjectName(QStringLiteral("Text1"));
-    wb::placeTwips(Text1, 9300, 7680, 375, 300);
+    ui::placeTwips(Text1, 9300, 7680, 375, 300);
     Text1->setAlignment(Qt::AlignCenter);
     wb::keepTextReadable(Text1);   // page numbers up to six digits and more
     Command4 = button(client, "Command4", QStringLiteral("指定页"), 9800, 7680, 735, 300);
 
     Text4 = new QLineEdit(client);
     Text4->setObjectName(QStringLiteral("Text4"));
-    wb::placeTwips(Text4, 0, 8200, 10600, 320);
+    ui::placeTwips(Text4, 0, 8200, 10600, 320);
     Text4->setAlignment(Qt::AlignCenter);
     Text4->setReadOnly(true);
     wb::setColours(Text4, inactiveCaptionText, wb::vbColour(0x00404040));
@@ -258,15 +259,15 @@ void Form1::buildMenus() {
     item(helpmenu, helptools, "helptools", QStringLiteral("留言本(&T)"));
 
     connect(dataaccess, &QAction::triggered, this, [] { form2::openConnectMode(); });
-    connect(datamssql, &QAction::triggered, this, [] { SecondaryWindow::openWindow<Form3>(); });
-    connect(dataodbc, &QAction::triggered, this, [] { SecondaryWindow::openWindow<Form4>(); });
-    connect(datadb2, &QAction::triggered, this, [] { SecondaryWindow::openWindow<Form5>(); });
-    connect(dataoracle, &QAction::triggered, this, [] { SecondaryWindow::openWindow<Form6>(); });
-    connect(datamysql, &QAction::triggered, this, [] { SecondaryWindow::openWindow<Form8>(); });
+    connect(datamssql, &QAction::triggered, this, [] { ui::SecondaryWindow::openWindow<Form3>(); });
+    connect(dataodbc, &QAction::triggered, this, [] { ui::SecondaryWindow::openWindow<Form4>(); });
+    connect(datadb2, &QAction::triggered, this, [] { ui::SecondaryWindow::openWindow<Form5>(); });
+    connect(dataoracle, &QAction::triggered, this, [] { ui::SecondaryWindow::openWindow<Form6>(); });
+    connect(datamysql, &QAction::triggered, this, [] { ui::SecondaryWindow::openWindow<Form8>(); });
     connect(fileexit, &QAction::triggered, this, [this] { fileexit_Click(); });
-    connect(optiontable, &QAction::triggered, this, [] { SecondaryWindow::openWindow<Form7>(); });
-    connect(othermd5, &QAction::triggered, this, [] { SecondaryWindow::openWindow<Form9>(); });
-    connect(helpabout, &QAction::triggered, this, [] { SecondaryWindow::openWindow<frmAbout>(); });
+    connect(optiontable, &QAction::triggered, this, [] { ui::SecondaryWindow::openWindow<Form7>(); });
+    connect(othermd5, &QAction::triggered, this, [] { ui::SecondaryWindow::openWindow<Form9>(); });
+    connect(helpabout, &QAction::triggered, this, [] { ui::SecondaryWindow::openWindow<frmAbout>(); });
     connect(otherscan, &QAction::triggered, this, [this] { ShowNoScanMessage(this); });
     connect(helphelp, &QAction::triggered, this, [this] { Text2->setText(UsageText()); });
     connect(mysite, &QAction::triggered, this, [this] { OpenHomePage(this); });

@@ -1,12 +1,10 @@
 #include "Form7.h"
 #include "Module1.h"
 #include "Controls.h"
-#include "TwipsGeometry.h"
-#include <QApplication>
+#include "ui/Twips.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,15 +23,15 @@ template <class W> W *named(W *w, const char *name, int index = -1) {
 }
 
 void moveTop(QWidget *w, int top) {
-    QRect r = twips::geometry(w);
+    QRect r = ui::twipsGeometry(w);
     r.moveTop(top);
-    twips::setGeometry(w, r);
+    ui::placeTwips(w, r);
 }
 
 void growHeight(QWidget *w, int by) {
-    QRect r = twips::geometry(w);
+    QRect r = ui::twipsGeometry(w);
     r.setHeight(r.height() + by);
-    twips::setGeometry(w, r);
+    ui::placeTwips(w, r);
 }
 
 // A new element of a group: the settings of element 0, Top 350 below element i - 1.
@@ -44,9 +42,9 @@ template <class W> W *cloneBelow(QList<W *> &group, QWidget *parent, int i, W *w
     w->setProperty("index", i);
     w->setFont(group[0]->font());
     w->setEnabled(group[0]->isEnabled());
-    QRect r = twips::geometry(group[0]);
-    r.moveTop(twips::geometry(group[i - 1]).top() + kRowStep);
-    twips::setGeometry(w, r);
+    QRect r = ui::twipsGeometry(group[0]);
+    r.moveTop(ui::twipsGeometry(group[i - 1]).top() + kRowStep);
+    ui::placeTwips(w, r);
     group.append(w);
     return w;
 }
@@ -68,52 +66,52 @@ std::optional<int> DesignerRowCount(const QString &typed) {
     return n;
 }
 
-Form7::Form7() : SecondaryWindow(LocksMainWindow) {
+Form7::Form7() : SecondaryWindow(MainWindowLock::WhileOpen, OnClose::Delete) {
     setObjectName("Form7");
     setWindowTitle("新建数据表");
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    twips::setFixedClientSize(this, 8820, 1845);
+    ui::setFixedClientTwips(this, 8820, 1845);
 
     Label2 = named(new QLabel("数据库类型：", this), "Label2");
-    twips::setGeometry(Label2, 120, 120, 2415, 165);
+    ui::placeTwips(Label2, 120, 120, 2415, 165);
     Label1 = named(new QLabel("数据表名：", this), "Label1");
-    twips::setGeometry(Label1, 2640, 120, 900, 165);
+    ui::placeTwips(Label1, 2640, 120, 900, 165);
     Text1 = named(new QLineEdit(this), "Text1");
-    twips::setGeometry(Text1, 3550, 50, 1335, 300);
+    ui::placeTwips(Text1, 3550, 50, 1335, 300);
     Label3 = named(new QLabel("字段数：", this), "Label3");
-    twips::setGeometry(Label3, 5040, 120, 750, 170);
+    ui::placeTwips(Label3, 5040, 120, 750, 170);
     Text2 = named(new QLineEdit("2", this), "Text2");
-    twips::setGeometry(Text2, 5750, 50, 400, 300);
+    ui::placeTwips(Text2, 5750, 50, 400, 300);
     Command1 = named(new QPushButton("确定(&E)", this), "Command1");
-    twips::setGeometry(Command1, 6240, 50, 975, 300);
+    ui::placeTwips(Command1, 6240, 50, 975, 300);
     Frame1 = named(new QGroupBox("字段信息", this), "Frame1");
-    twips::setGeometry(Frame1, 50, 480, 8750, 975);
+    ui::placeTwips(Frame1, 50, 480, 8750, 975);
 
     // row 0 at its starting place
     Label4 << named(new QLabel("字段名：", Frame1), "Label4", 0);
-    twips::setGeometry(Label4[0], 120, 300, 735, 170);
+    ui::placeTwips(Label4[0], 120, 300, 735, 170);
     Text3 << named(new QLineEdit(Frame1), "Text3", 0);
-    twips::setGeometry(Text3[0], 840, 240, 1215, 300);
+    ui::placeTwips(Text3[0], 840, 240, 1215, 300);
     Combo2 << named(new QComboBox(Frame1), "Combo2", 0);
     Combo2[0]->setEditable(true);
-    twips::setGeometry(Combo2[0], 2160, 240, 1215, 300);
+    ui::placeTwips(Combo2[0], 2160, 240, 1215, 300);
     Label5 << named(new QLabel("字段大小：", Frame1), "Label5", 0);
-    twips::setGeometry(Label5[0], 3480, 300, 900, 165);
+    ui::placeTwips(Label5[0], 3480, 300, 900, 165);
     Text4 << named(new QLineEdit(Frame1), "Text4", 0);
-    twips::setGeometry(Text4[0], 4350, 240, 495, 300);
+    ui::placeTwips(Text4[0], 4350, 240, 495, 300);
     Label6 << named(new QLabel("默认值：", Frame1), "Label6", 0);
-    twips::setGeometry(Label6[0], 5000, 300, 720, 170);
+    ui::placeTwips(Label6[0], 5000, 300, 720, 170);
     Text5 << named(new QLineEdit(Frame1), "Text5", 0);
-    twips::setGeometry(Text5[0], 5700, 240, 735, 270);
+    ui::placeTwips(Text5[0], 5700, 240, 735, 270);
     Check1 << named(new QCheckBox("允许空", Frame1), "Check1", 0);
     Check1[0]->setChecked(true);
-    twips::setGeometry(Check1[0], 6600, 240, 855, 255);
+    ui::placeTwips(Check1[0], 6600, 240, 855, 255);
     Check2 << named(new QCheckBox("自动编号", Frame1), "Check2", 0);
-    twips::setGeometry(Check2[0], 7560, 240, 1050, 255);
+    ui::placeTwips(Check2[0], 7560, 240, 1050, 255);
     Command2 = named(new QPushButton("建立数据表(&M)", Frame1), "Command2");
-    twips::setGeometry(Command2, 6960, 600, 1695, 300);
+    ui::placeTwips(Command2, 6960, 600, 1695, 300);
 
     // The labels' laid-out heights are less than a line of this system's font: grow them about
     // their middle, so that no glyph is cut ("mysql" would read "mvsal").
@@ -128,31 +126,18 @@ Form7::Form7() : SecondaryWindow(LocksMainWindow) {
     Text1->setFocus();
 
     connect(Command1, &QPushButton::clicked, this, &Form7::Command1_Click);
-    // Esc closes the window whichever of its controls has the focus
-    qApp->installEventFilter(this);
+    closeOnEscape();
 
     // Load
     Label2->setText(Label2->text() + Module1().DbKind);
     FillTypeList();
 }
 
-Form7::~Form7() { qApp->removeEventFilter(this); }
-
 void Form7::FillTypeList() {
     Combo2[0]->setEditText("字段类型");
     for (const char *t : kTypes)
         Combo2[0]->addItem(QLatin1String(t));
     Combo2[0]->setEditText("字段类型"); // a prompt, not an item
-}
-
-bool Form7::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget *>(watched)->window() == this &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        close();
-        return true;
-    }
-    return SecondaryWindow::eventFilter(watched, event);
 }
 
 void Form7::Command1_Click() {
@@ -208,8 +193,8 @@ void Form7::removeRow(int i) {
 }
 
 void Form7::growBy(int by) {
-    const QRect w = twips::geometry(this);
-    twips::setFixedClientSize(this, w.width(), w.height() + by);
+    const QRect w = ui::twipsGeometry(this);
+    ui::setFixedClientTwips(this, w.width(), w.height() + by);
     growHeight(Frame1, by);
-    moveTop(Command2, twips::geometry(Command2).top() + by);
+    moveTop(Command2, ui::twipsGeometry(Command2).top() + by);
 }

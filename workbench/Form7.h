@@ -3,7 +3,7 @@
 // lays out; nothing entered here is read elsewhere and nothing is sent to the database.
 #include <QList>
 #include <optional>
-#include "SecondaryWindow.h"
+#include "ui/SecondaryWindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -12,12 +12,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class Form7 : public SecondaryWindow {
+class Form7 : public ui::SecondaryWindow {
     Q_OBJECT
 public:
     // Opening: disables the main window while the designer is open, shows the kind of database.
     Form7();
-    ~Form7() override;
 
     // The number of field rows now shown.
     int rowCount() const { return int(Label4.size()); }
@@ -32,9 +31,6 @@ public:
     QList<QLineEdit *> Text3, Text4, Text5;
     QList<QComboBox *> Combo2;
     QList<QCheckBox *> Check1, Check2;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FillTypeList();

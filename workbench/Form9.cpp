@@ -1,6 +1,6 @@
 #include "Form9.h"
 #include "Module3.h"
-#include "TwipsGeometry.h"
+#include "ui/Twips.h"
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +12,7 @@ template <class W>
 W *make(QWidget *parent, const char *name, const QString &text, int l, int t, int w, int h) {
     auto *c = new W(text, parent);
     c->setObjectName(QLatin1String(name));
-    twips::setGeometry(c, l, t, w, h);
+    ui::placeTwips(c, l, t, w, h);
     return c;
 }
 QLineEdit *makeBox(QWidget *parent, const char *name, int l, int t, int w, int h, bool readOnly) {
@@ -31,12 +31,12 @@ void fitCaption(QWidget *w, const QString &text, int availablePixels) {
 }
 } // namespace
 
-Form9::Form9() : SecondaryWindow(NoLock) {
+Form9::Form9() : SecondaryWindow(MainWindowLock::None, OnClose::Delete) {
     setObjectName("Form9");
     setWindowTitle("MD5加密字符串");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    twips::setFixedClientSize(this, 4995, 1875);
+    ui::setFixedClientTwips(this, 4995, 1875);
 
     Label1 = make<QLabel>(this, "Label1", "要加密的字符：", 120, 135, 1335, 255);
     Text1 = makeBox(this, "Text1", 1440, 80, 3375, 270, false);

@@ -1,12 +1,12 @@
 #pragma once
 // The MD5 window: a text and its digest, 32 characters and the 16-character middle part.
-#include "SecondaryWindow.h"
+#include "ui/SecondaryWindow.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class Form9 : public SecondaryWindow {
+class Form9 : public ui::SecondaryWindow {
     Q_OBJECT
 public:
     // Leaves the main window enabled: both can be used side by side.

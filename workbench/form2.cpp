@@ -36,7 +36,7 @@ void form2::setMode(Mode mode) {
 }
 
 form2 *form2::openConnectMode() {
-    form2 *f = SecondaryWindow::instance<form2>();
+    form2 *f = ui::SecondaryWindow::instance<form2>();
     f->setMode(ConnectMode);
     f->open();
     return f;

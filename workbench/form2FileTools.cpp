@@ -7,7 +7,7 @@
 #include "ui/MessageBox.h"
 
 form2 *form2::openCompactMode() {
-    form2 *f = SecondaryWindow::instance<form2>();
+    form2 *f = ui::SecondaryWindow::instance<form2>();
     f->setMode(CompactMode);
     f->open();
     return f;

@@ -1,6 +1,6 @@
 #include "frmAbout.h"
 #include "Settings.h"
-#include "TwipsGeometry.h"
+#include "ui/Twips.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgramIcon.h"
 #include "ui/Registry.h"
@@ -39,16 +39,16 @@ QFrame *line(QWidget *parent, int index, const QColor &colour) {
 
 } // namespace
 
-frmAbout::frmAbout() : SecondaryWindow(NoLock) {
+frmAbout::frmAbout() : SecondaryWindow(MainWindowLock::None, OnClose::Delete) {
     setObjectName("frmAbout");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    twips::setFixedClientSize(this, 5730, 4620);
+    ui::setFixedClientTwips(this, 5730, 4620);
 
     picIcon = new QLabel(this);
     picIcon->setObjectName("picIcon");
     picIcon->setPixmap(ui::programIcon(QStringLiteral("quillmere")).pixmap(45, 45));
-    twips::setGeometry(picIcon, 240, 240, 735, 735);
+    ui::placeTwips(picIcon, 240, 240, 735, 735);
 
     lblTitle = new QLabel(this);
     lblTitle->setObjectName("lblTitle");
@@ -56,11 +56,11 @@ frmAbout::frmAbout() : SecondaryWindow(NoLock) {
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
-    twips::setGeometry(lblTitle, 1080, 360, 3885, 360);
+    ui::placeTwips(lblTitle, 1080, 360, 3885, 360);
 
     lblVersion = new QLabel(this);
     lblVersion->setObjectName("lblVersion");
-    twips::setGeometry(lblVersion, 1050, 780, 3885, 225);
+    ui::placeTwips(lblVersion, 1050, 780, 3885, 225);
 
     lblDescription = new QLabel(description(), this);
     lblDescription->setObjectName("lblDescription");
@@ -70,22 +70,22 @@ frmAbout::frmAbout() : SecondaryWindow(NoLock) {
     QFont small = lblDescription->font();
     small.setPointSizeF(7);
     lblDescription->setFont(small);
-    twips::setGeometry(lblDescription, 1050, 1125, 3885, 2490);
+    ui::placeTwips(lblDescription, 1050, 1125, 3885, 2490);
 
     // etched separator: grey with white beneath it
     Line1[0] = line(this, 0, QColor(0xFF, 0xFF, 0xFF));
-    twips::setGeometry(Line1[0], 120, 3840, 5669 - 120, 15);
+    ui::placeTwips(Line1[0], 120, 3840, 5669 - 120, 15);
     Line1[0]->move(Line1[0]->x(), Line1[0]->y() + 1);
     Line1[1] = line(this, 1, QColor(0x80, 0x80, 0x80));
-    twips::setGeometry(Line1[1], 120, 3840, 5684 - 120, 15);
+    ui::placeTwips(Line1[1], 120, 3840, 5684 - 120, 15);
 
     cmdSysInfo = new QPushButton("系统信息(&S)...", this);
     cmdSysInfo->setObjectName("cmdSysInfo");
-    twips::setGeometry(cmdSysInfo, 2400, 3960, 1485, 465);
+    ui::placeTwips(cmdSysInfo, 2400, 3960, 1485, 465);
     cmdOK = new QPushButton("确定", this);
     cmdOK->setObjectName("cmdOK");
     cmdOK->setDefault(true);
-    twips::setGeometry(cmdOK, 4080, 3960, 1500, 465);
+    ui::placeTwips(cmdOK, 4080, 3960, 1500, 465);
 
     setTabOrder(cmdOK, cmdSysInfo);
     cmdOK->setFocus();
@@ -119,7 +119,7 @@ void frmAbout::keyPressEvent(QKeyEvent *event) {
         cmdOK->click();
         return;
     default:
-        SecondaryWindow::keyPressEvent(event);
+        ui::SecondaryWindow::keyPressEvent(event);
     }
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 // The about box: title, version and description, and a button that starts the system-information
 // tool named in the registry.
-#include "SecondaryWindow.h"
+#include "ui/SecondaryWindow.h"
 
 class QFrame;
 class QLabel;
 class QPushButton;
 
-class frmAbout : public SecondaryWindow {
+class frmAbout : public ui::SecondaryWindow {
     Q_OBJECT
 public:
     // Leaves the main window enabled.

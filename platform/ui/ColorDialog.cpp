@@ -1,4 +1,5 @@
 #include "ui/ColorDialog.h"
+#include "ui/ServiceSlot.h"
 #include <QColorDialog>
 
 namespace ui {
@@ -17,15 +18,11 @@ std::optional<quint32> QtColorDialogService::choose(QWidget *parent, const Color
 }
 
 namespace {
-ColorDialogService *g_service = nullptr;
+ServiceSlot<ColorDialogService, QtColorDialogService> g_slot;
 }
 
-ColorDialogService &colorDialogService() {
-    static QtColorDialogService qtService;
-    return g_service ? *g_service : qtService;
-}
-
-void setColorDialogService(ColorDialogService *service) { g_service = service; }
+ColorDialogService &colorDialogService() { return g_slot.get(); }
+void setColorDialogService(ColorDialogService *service) { g_slot.set(service); }
 
 std::optional<quint32> chooseColor(QWidget *parent) {
     ColorRequest r;

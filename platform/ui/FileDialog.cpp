@@ -1,4 +1,5 @@
 #include "ui/FileDialog.h"
+#include "ui/ServiceSlot.h"
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -48,15 +49,11 @@ FileDialogResult QtFileDialogService::run(QWidget *parent, const FileDialogReque
 }
 
 namespace {
-FileDialogService *g_service = nullptr;
+ServiceSlot<FileDialogService, QtFileDialogService> g_slot;
 }
 
-FileDialogService &fileDialogService() {
-    static QtFileDialogService qtService;
-    return g_service ? *g_service : qtService;
-}
-
-void setFileDialogService(FileDialogService *service) { g_service = service; }
+FileDialogService &fileDialogService() { return g_slot.get(); }
+void setFileDialogService(FileDialogService *service) { g_slot.set(service); }
 
 FileDialogResult runFileDialog(QWidget *parent, const FileDialogRequest &request) {
     return fileDialogService().run(parent, request);

@@ -1,4 +1,5 @@
 #include "ui/MessageBox.h"
+#include "ui/ServiceSlot.h"
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -61,15 +62,11 @@ Answer QtMessageBoxService::show(QWidget *parent, const MessageRequest &r) {
 }
 
 namespace {
-MessageBoxService *g_service = nullptr;
+ServiceSlot<MessageBoxService, QtMessageBoxService> g_slot;
 }
 
-MessageBoxService &messageBoxService() {
-    static QtMessageBoxService qtService;
-    return g_service ? *g_service : qtService;
-}
-
-void setMessageBoxService(MessageBoxService *service) { g_service = service; }
+MessageBoxService &messageBoxService() { return g_slot.get(); }
+void setMessageBoxService(MessageBoxService *service) { g_slot.set(service); }
 
 Answer showMessage(QWidget *parent, const QString &text, const QString &title, Icon icon,
                    Buttons buttons, Answer defaultAnswer) {

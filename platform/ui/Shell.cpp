@@ -1,4 +1,5 @@
 #include "ui/Shell.h"
+#include "ui/ServiceSlot.h"
 #include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
@@ -16,15 +17,11 @@ bool QtShellService::startProgram(const QString &program, const QStringList &arg
 }
 
 namespace {
-ShellService *g_service = nullptr;
+ServiceSlot<ShellService, QtShellService> g_slot;
 }
 
-ShellService &shellService() {
-    static QtShellService qtService;
-    return g_service ? *g_service : qtService;
-}
-
-void setShellService(ShellService *service) { g_service = service; }
+ShellService &shellService() { return g_slot.get(); }
+void setShellService(ShellService *service) { g_slot.set(service); }
 
 bool openUrl(QWidget *parent, const QString &url) { return shellService().openUrl(parent, url); }
 

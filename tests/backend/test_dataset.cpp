@@ -1,5 +1,6 @@
 // The assistant's datasets on every backend: counting, blocks, editing and its refusals.
 #include "BackendTest.h"
+#include "support/Errors.h"
 #include "data/Dataset.h"
 #include "base/DbError.h"
 
@@ -13,14 +14,6 @@ protected:
         db::Recordset rs;
         rs.Open(sql, conn);
         return rs.IsEOF() ? QString() : rs.text(0);
-    }
-    QString describe(const std::function<void()> &f) {
-        try {
-            f();
-        } catch (const db::DbError &e) {
-            return e.description();
-        }
-        return {};
     }
 };
 
@@ -117,7 +110,7 @@ TEST_P(DatasetTest, EditingThroughTheKey) {
     EXPECT_EQ(signals_, 2);
 
     // A key that the insert repeats is the database's error, and nothing is added.
-    EXPECT_FALSE(describe([&] { t.insertRow({"2", "dup", std::nullopt}); }).isEmpty());
+    EXPECT_FALSE(errorOf([&] { t.insertRow({"2", "dup", std::nullopt}); }).isEmpty());
     EXPECT_EQ(scalar("select count(*) from t"), "250");
 }
 
@@ -129,11 +122,11 @@ TEST_P(DatasetTest, RowChangedByOthersIsNotOverwritten) {
     t.Open();
     ASSERT_EQ(t.value(2, 0), "3");
     exec("delete from t where ID = 3");
-    const QString err = describe([&] { t.updateRow(2, {"3", "late", "1"}); });
+    const QString err = errorOf([&] { t.updateRow(2, {"3", "late", "1"}); });
     EXPECT_FALSE(err.isEmpty());
     EXPECT_EQ(scalar("select count(*) from t"), "4");
     EXPECT_EQ(scalar("select count(*) from t where NAME = 'late'"), "0");
-    EXPECT_FALSE(describe([&] { t.deleteRow(2); }).isEmpty());
+    EXPECT_FALSE(errorOf([&] { t.deleteRow(2); }).isEmpty());
     EXPECT_EQ(scalar("select count(*) from t"), "4");
 }
 
@@ -156,7 +149,7 @@ TEST_P(DatasetTest, TableWithoutKey) {
     t.updateRow(2, {"2", "was null"});
     EXPECT_EQ(scalar("select B from nokey where A = 2"), "was null");
 
-    const QString err = describe([&] { t.updateRow(0, {"1", "changed"}); });
+    const QString err = errorOf([&] { t.updateRow(0, {"1", "changed"}); });
     if (backend().dialect == db::Dialect::SingleFile) {
         EXPECT_TRUE(err.isEmpty()) << err.toStdString();
         EXPECT_EQ(scalar("select count(*) from nokey where B = 'changed'"), "1");
@@ -167,7 +160,7 @@ TEST_P(DatasetTest, TableWithoutKey) {
         EXPECT_FALSE(err.isEmpty());
         EXPECT_EQ(scalar("select count(*) from nokey where B = 'same'"), "2");
         EXPECT_EQ(t.value(0, 1), "same");
-        EXPECT_FALSE(describe([&] { t.deleteRow(0); }).isEmpty());
+        EXPECT_FALSE(errorOf([&] { t.deleteRow(0); }).isEmpty());
         EXPECT_EQ(scalar("select count(*) from nokey"), "3");
     }
 }
@@ -191,7 +184,7 @@ TEST_P(SingleFileDatasetTest, ViewIsEditedByValues) {
     t.setCommandText("[vw]");
     t.Open();
     ASSERT_TRUE(t.CanModify());
-    EXPECT_FALSE(describe([&] { t.updateRow(0, {"1", "changed"}); }).isEmpty());
+    EXPECT_FALSE(errorOf([&] { t.updateRow(0, {"1", "changed"}); }).isEmpty());
     EXPECT_EQ(scalar("select count(*) from base where B = 'same'"), "2");
     t.updateRow(2, {"2", "fine"});
     EXPECT_EQ(scalar("select B from base where A = 2"), "fine");

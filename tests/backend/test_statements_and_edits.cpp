@@ -1,6 +1,7 @@
 // What two users, a failed read, a batch of statements and an open read do to the assistant's
 // datasets and the transaction helpers, on every backend, checked through a second connection.
 #include "BackendTest.h"
+#include "support/Errors.h"
 #include "data/Dataset.h"
 #include "base/DbError.h"
 #include "ui/DataSource.h"
@@ -27,14 +28,6 @@ protected:
         rs.Open(sql, other());
         return rs.IsEOF() ? QString() : rs.text(0);
     }
-    QString describe(const std::function<void()> &f) {
-        try {
-            f();
-        } catch (const db::DbError &e) {
-            return e.description();
-        }
-        return {};
-    }
     void TearDown() override {
         second.Close();
         BackendTest::TearDown();
@@ -58,7 +51,7 @@ TEST_P(StatementsAndEditsTest, ChangeSavedByAnotherUserIsNotOverwritten) {
     ASSERT_EQ(theirs.value(1, 1), "n2");
 
     theirs.updateRow(1, {read[0], "theirs", read[2]});
-    const QString err = describe([&] { mine.updateRow(1, {read[0], "mine", read[2]}); });
+    const QString err = errorOf([&] { mine.updateRow(1, {read[0], "mine", read[2]}); });
     EXPECT_TRUE(err.contains("其他用户修改")) << err.toStdString();
     EXPECT_EQ(otherScalar("select NAME from t where ID = 2"), "theirs");
 
@@ -69,7 +62,7 @@ TEST_P(StatementsAndEditsTest, ChangeSavedByAnotherUserIsNotOverwritten) {
 
     // A row they deleted is said to be gone.
     other().driver().execute("delete from t where ID = 3");
-    const QString gone = describe([&] { mine.updateRow(2, {mine.value(2, 0), "late", mine.value(2, 2)}); });
+    const QString gone = errorOf([&] { mine.updateRow(2, {mine.value(2, 0), "late", mine.value(2, 2)}); });
     EXPECT_TRUE(gone.contains("删除")) << gone.toStdString();
     EXPECT_EQ(otherScalar("select count(*) from t where NAME = 'late'"), "0");
 }
@@ -95,7 +88,7 @@ TEST_P(StatementsAndEditsTest, KeylessRowsWithFloatAndBinaryColumnsAreEdited) {
 
     // Two rows that differ only in a floating-point column: told apart by the single-file rowid,
     // elsewhere refused with a message that says so, and nothing changes.
-    const QString err = describe([&] { t.updateRow(1, {"c2", t.value(1, 1), t.value(1, 2), t.value(1, 3)}); });
+    const QString err = errorOf([&] { t.updateRow(1, {"c2", t.value(1, 1), t.value(1, 2), t.value(1, 3)}); });
     if (backend().dialect == db::Dialect::SingleFile) {
         EXPECT_TRUE(err.isEmpty()) << err.toStdString();
         EXPECT_EQ(otherScalar("select count(*) from m where LABEL = 'c2'"), "1");
@@ -138,7 +131,7 @@ TEST_P(StatementsAndEditsTest, TextOfSeveralStatementsIsRefusedBeforeAnythingRun
     const auto refused = [&](const QString &sql, bool open) {
         qd.SQL().clear();
         qd.SQL().append(sql);
-        return describe([&] { open ? qd.Open() : void(qd.ExecSQL()); });
+        return errorOf([&] { open ? qd.Open() : void(qd.ExecSQL()); });
     };
     EXPECT_TRUE(refused("select * from victim; delete from victim", true).contains("多条语句"));
     EXPECT_TRUE(refused("update victim set NAME = 'P1' where ID = 1; update nope set x = 1", false).contains("多条语句"));

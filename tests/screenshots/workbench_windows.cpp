@@ -17,7 +17,7 @@ TEST_F(RenderTest, WorkbenchWindows) {
         find<QAction>(menu)->trigger();
         settle();
         for (QWidget *t : QApplication::topLevelWidgets())
-            if (qobject_cast<SecondaryWindow *>(t) && t->isVisible()) {
+            if (qobject_cast<ui::SecondaryWindow *>(t) && t->isVisible()) {
                 if (auto *pw = t->findChild<QLineEdit *>(QString(menu) == "dataoracle" ? "Text3" : (QString(menu) == "dataaccess" ? "Text2" : "Text4")))
                     pw->setText("secret");
                 save(t, QString("workbench_dialog_") + menu);

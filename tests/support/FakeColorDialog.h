@@ -2,18 +2,15 @@
 // Records every colour request and answers from a script (nullopt = cancel; an empty script
 // cancels). Installed for the lifetime of the object.
 #include "ui/ColorDialog.h"
-#include <QList>
+#include "support/InstalledDouble.h"
 
 namespace testing_support {
 
-class FakeColorDialog : public ui::ColorDialogService {
+class FakeColorDialog : public InstalledDouble<ui::ColorDialogService, ui::setColorDialogService> {
 public:
-    FakeColorDialog() { ui::setColorDialogService(this); }
-    ~FakeColorDialog() override { ui::setColorDialogService(nullptr); }
-
     std::optional<quint32> choose(QWidget *, const ui::ColorRequest &r) override {
         requests.append(r);
-        return script.isEmpty() ? std::nullopt : script.takeFirst();
+        return nextAnswer<std::optional<quint32>>(script, std::nullopt);
     }
 
     QList<ui::ColorRequest> requests;

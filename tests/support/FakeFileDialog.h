@@ -2,20 +2,15 @@
 // Records every file dialog and answers from a script (cancelled when the script is empty).
 // Installed for the lifetime of the object.
 #include "ui/FileDialog.h"
-#include <QList>
+#include "support/InstalledDouble.h"
 
 namespace testing_support {
 
-class FakeFileDialog : public ui::FileDialogService {
+class FakeFileDialog : public InstalledDouble<ui::FileDialogService, ui::setFileDialogService> {
 public:
-    FakeFileDialog() { ui::setFileDialogService(this); }
-    ~FakeFileDialog() override { ui::setFileDialogService(nullptr); }
-
     ui::FileDialogResult run(QWidget *, const ui::FileDialogRequest &r) override {
         requests.append(r);
-        if (script.isEmpty())
-            return {};
-        return script.takeFirst();
+        return nextAnswer(script, ui::FileDialogResult{});
     }
     void accept(const QString &path) { script.append(ui::FileDialogResult{true, path}); }
     void cancel() { script.append(ui::FileDialogResult{}); }

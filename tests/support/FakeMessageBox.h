@@ -2,20 +2,15 @@
 // Records every message box and answers from a script (Ok, or the default answer when the script
 // is empty). Installed for the lifetime of the object.
 #include "ui/MessageBox.h"
-#include <QList>
+#include "support/InstalledDouble.h"
 
 namespace testing_support {
 
-class FakeMessageBox : public ui::MessageBoxService {
+class FakeMessageBox : public InstalledDouble<ui::MessageBoxService, ui::setMessageBoxService> {
 public:
-    FakeMessageBox() { ui::setMessageBoxService(this); }
-    ~FakeMessageBox() override { ui::setMessageBoxService(nullptr); }
-
     ui::Answer show(QWidget *, const ui::MessageRequest &r) override {
         shown.append(r);
-        if (!script.isEmpty())
-            return script.takeFirst();
-        return r.buttons == ui::Buttons::Ok ? ui::Answer::Ok : r.defaultAnswer;
+        return nextAnswer(script, r.buttons == ui::Buttons::Ok ? ui::Answer::Ok : r.defaultAnswer);
     }
     void clear() { shown.clear(); }
     const ui::MessageRequest &last() const { return shown.last(); }

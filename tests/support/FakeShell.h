@@ -2,15 +2,14 @@
 // Records every address handed to the shell and every program started. Installed for the lifetime
 // of the object.
 #include "ui/Shell.h"
+#include "support/InstalledDouble.h"
 #include <QPair>
 #include <QStringList>
 
 namespace testing_support {
 
-class FakeShell : public ui::ShellService {
+class FakeShell : public InstalledDouble<ui::ShellService, ui::setShellService> {
 public:
-    FakeShell() { ui::setShellService(this); }
-    ~FakeShell() override { ui::setShellService(nullptr); }
     bool openUrl(QWidget *, const QString &url) override {
         opened.append(url);
         return result;

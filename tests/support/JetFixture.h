@@ -2,6 +2,7 @@
 // The genuine Jet/ACE files of tests/fixtures/jet, copied into a fresh folder for each use, and a
 // digest to prove a file was never written.
 #include "support/Files.h"
+#include "support/Printers.h"
 #include "support/TestEnv.h"
 #include <QCryptographicHash>
 #include <QDir>
@@ -9,15 +10,6 @@
 #include <QString>
 
 #include <QStringList>
-#include <ostream>
-
-#ifndef QM_QSTRINGLIST_PRINTTO
-#define QM_QSTRINGLIST_PRINTTO
-// Readable lists of names in test failure messages.
-inline void PrintTo(const QStringList &l, std::ostream *os) {
-    *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
-}
-#endif
 
 namespace testing_support {
 

@@ -4,48 +4,32 @@
 #include "base/DbError.h"
 #include "file/SingleFileDb.h"
 #include "file/private/SingleFileHandle.h"
+#include "support/Errors.h"
 #include "support/Files.h"
+#include "support/Sqlite.h"
+#include "support/Printers.h"
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
-#include <ostream>
 #include <sqlite3.h>
 
-#ifndef QM_QSTRINGLIST_PRINTTO
-#define QM_QSTRINGLIST_PRINTTO
-// Readable lists of names in test failure messages.
-inline void PrintTo(const QStringList &l, std::ostream *os) {
-    *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
-}
-#endif
-
 namespace testing_support {
-
-inline void execSql(sqlite3 *db, const char *sql) {
-    char *err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(err ? err : "sqlite error");
-        sqlite3_free(err);
-        throw db::DbError(text);
-    }
-}
 
 // A database at path with table "items": rows 1..total, then every row above keep deleted.
 inline void makeSparseDatabase(const QString &path, const QString &password, int total = 3000,
                                int keep = 30) {
     sfdb::create(path, password);
     sqlite3 *db = sfdb::open(path, password);
-    execSql(db, "CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, filler BLOB)");
-    execSql(db, "BEGIN");
-    const QByteArray insert = QStringLiteral(
+    sqlExec(db, "CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, filler BLOB)");
+    sqlExec(db, "BEGIN");
+    sqlExec(db, QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-        "INSERT INTO items SELECT i, '名称' || i, zeroblob(400) FROM n").arg(total).toUtf8();
-    execSql(db, insert.constData());
-    execSql(db, "COMMIT");
-    execSql(db, QStringLiteral("DELETE FROM items WHERE id > %1").arg(keep).toUtf8().constData());
+        "INSERT INTO items SELECT i, '名称' || i, zeroblob(400) FROM n").arg(total));
+    sqlExec(db, "COMMIT");
+    sqlExec(db, QStringLiteral("DELETE FROM items WHERE id > %1").arg(keep));
     sqlite3_close_v2(db);
 }
 
@@ -66,12 +50,7 @@ inline QStringList itemRows(const QString &path, const QString &password) {
 
 // The error text of opening path with password; empty when it opens.
 inline QString openError(const QString &path, const QString &password) {
-    try {
-        sqlite3_close_v2(sfdb::open(path, password));
-        return {};
-    } catch (const db::DbError &e) {
-        return e.description();
-    }
+    return errorOf([&] { sqlite3_close_v2(sfdb::open(path, password)); });
 }
 
 } // namespace testing_support

@@ -4,7 +4,9 @@
 #include "base/DbError.h"
 #include "file/FilePlacement.h"
 #include "file/SingleFileDb.h"
+#include "support/Errors.h"
 #include "support/SecondProcess.h"
+#include "support/Sqlite.h"
 #include "support/SingleFileFixture.h"
 #include "support/TestEnv.h"
 #include <QDir>
@@ -22,27 +24,7 @@ namespace {
 const QString kInUse = QStringLiteral("正被其他程序使用");
 
 QString compactError(const QString &path, const QString &password) {
-    try {
-        sfdb::compactInPlace(path, password);
-        return {};
-    } catch (const db::DbError &e) {
-        return e.description().isEmpty() ? QStringLiteral("<empty>") : e.description();
-    }
-}
-
-// One value of a statement, read by a connection of its own that ignores the password table.
-QString sqlValue(const QString &path, const char *sql) {
-    sqlite3 *db = nullptr;
-    QString out = QStringLiteral("<cannot open>");
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        out = QStringLiteral("<error>");
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(db);
-    return out;
+    return errorOf([&] { sfdb::compactInPlace(path, password); });
 }
 
 struct stat statOf(const QString &path) {

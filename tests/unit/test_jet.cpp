@@ -1,6 +1,7 @@
 // Jet and ACE files through the data layer: routing by the first bytes, the table list, values of
 // every kind, the programs' own statements, refused writes and damaged files.
 #include <gtest/gtest.h>
+#include "support/Errors.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
 #include "base/DbError.h"
@@ -24,15 +25,6 @@ using namespace testing_support;
 
 QString jetString(const QString &path) {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
-}
-
-QString errorOf(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const db::DbError &e) {
-        return e.description();
-    }
-    return {};
 }
 
 // All rows of a statement as "a|b|c" lines; NULL shows as "<null>".

@@ -1,10 +1,12 @@
 // The single-file engine: opening, passwords, create and compact.
 #include <gtest/gtest.h>
+#include "support/Errors.h"
 #include "data/Connection.h"
 #include "base/DbError.h"
 #include "data/Recordset.h"
 #include "file/SingleFileDb.h"
 #include "file/private/SingleFileHandle.h"
+#include "support/Sqlite.h"
 #include "support/TestEnv.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +14,10 @@
 #include <sqlite3.h>
 
 namespace {
+
+using testing_support::errorOf;
+using testing_support::sqlExec;
+using testing_support::sqlValue;
 
 QString freshPath(const QString &name) {
     const QString dir = testing_support::tempDir() + QStringLiteral("/sf-%1").arg(QCoreApplication::applicationPid());
@@ -29,30 +35,6 @@ void write(const QString &path, const QByteArray &data) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
-}
-
-QString errorOf(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const db::DbError &e) {
-        return e.description();
-    }
-    return {};
-}
-
-void exec(sqlite3 *db, const char *sql) {
-    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-}
-
-int countRows(sqlite3 *db, const char *table) {
-    sqlite3_stmt *st = nullptr;
-    const QByteArray sql = QByteArray("select count(*) from ") + table;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-        return -1;
-    sqlite3_step(st);
-    const int n = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    return n;
 }
 
 TEST(SingleFileDb, MissingFileIsReportedAndNotCreated) {
@@ -116,7 +98,7 @@ TEST(SingleFileDb, FileWithoutPasswordOpensWithAnyPassword) {
     const QString plain = freshPath("plain.db");
     sqlite3 *raw = nullptr;
     ASSERT_EQ(sqlite3_open(plain.toUtf8().constData(), &raw), SQLITE_OK);
-    exec(raw, "create table t(a)");
+    sqlExec(raw, "create table t(a)");
     sqlite3_close(raw);
     sqlite3 *db = sfdb::open(plain, "x");
     EXPECT_FALSE(sfdb::hasPassword(db));
@@ -141,10 +123,10 @@ TEST(SingleFileDb, CompactKeepsRowsAndPasswordAndLeavesTheSourceAlone) {
     sfdb::create(src, "pw");
     {
         sqlite3 *db = sfdb::open(src, "pw");
-        exec(db, "create table t(id integer primary key, v text)");
-        exec(db, "with recursive c(x) as (select 1 union all select x+1 from c where x < 500) "
+        sqlExec(db, "create table t(id integer primary key, v text)");
+        sqlExec(db, "with recursive c(x) as (select 1 union all select x+1 from c where x < 500) "
                  "insert into t select x, hex(randomblob(200)) from c");
-        exec(db, "delete from t where id > 10");
+        sqlExec(db, "delete from t where id > 10");
         sqlite3_close_v2(db);
     }
     const QByteArray before = bytes(src);
@@ -155,7 +137,7 @@ TEST(SingleFileDb, CompactKeepsRowsAndPasswordAndLeavesTheSourceAlone) {
 
     EXPECT_FALSE(errorOf([&] { sfdb::open(dst, "wrong"); }).isEmpty());
     sqlite3 *db = sfdb::open(dst, "pw");
-    EXPECT_EQ(countRows(db, "t"), 10);
+    EXPECT_EQ(sqlValue(db, "select count(*) from t"), "10");
     EXPECT_TRUE(sfdb::hasPassword(db));
     sqlite3_close_v2(db);
 

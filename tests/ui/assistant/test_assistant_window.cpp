@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QImage>
 #include <cstdlib>
+#include <QStyle>
 #include <QTest>
 
 using namespace assistant_test;
@@ -222,8 +223,10 @@ TEST_F(AssistantTest, BrowseButtonsShareTheFileDialog) {
 }
 
 TEST_F(AssistantTest, PasswordBoxesHideWhatIsTyped) {
-    for (QLineEdit *e : {Form2->Edit5, Form3->Edit5, Form7->MaskEdit1, Form7->MaskEdit2, Form7->MaskEdit3})
+    for (QLineEdit *e : {Form2->Edit5, Form3->Edit5, Form7->MaskEdit1, Form7->MaskEdit2, Form7->MaskEdit3}) {
         EXPECT_EQ(e->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(e->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, e), '#');
+    }
 }
 
 TEST(ErrorBoxText, FullStopAfterCharactersAboveIt) {

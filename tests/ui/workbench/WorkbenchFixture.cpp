@@ -5,25 +5,14 @@
 #include "data/Connection.h"
 #include "data/Recordset.h"
 #include <QRandomGenerator>
-#include <sqlite3.h>
+#include "support/Sqlite.h"
 
 namespace wbtest {
-
-void sqliteExec(const QString &path, const QString &sql) {
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    char *err = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
-    const QString message = err ? QString::fromUtf8(err) : QString();
-    sqlite3_free(err);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << message.toStdString();
-}
 
 QString makeSqliteDb(const QString &name, const QString &sql) {
     const QString path = testing_support::tempDir() + "/" + name;
     QFile::remove(path);
-    sqliteExec(path, "begin;" + (sql.isEmpty() ? QStringLiteral("create table t0 (x integer); drop table t0;") : sql) + "commit;");
+    testing_support::sqlExecFile(path, "begin;" + (sql.isEmpty() ? QStringLiteral("create table t0 (x integer); drop table t0;") : sql) + "commit;");
     return path;
 }
 
@@ -64,7 +53,7 @@ void WorkbenchTest::SetUp() {
 
 void WorkbenchTest::TearDown() {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<SecondaryWindow *>(w))
+        if (qobject_cast<ui::SecondaryWindow *>(w))
             w->close();
     settle();
     form.reset();

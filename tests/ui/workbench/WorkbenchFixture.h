@@ -3,8 +3,9 @@
 // by a script, and small SQLite database files built on the spot.
 #include "Form1.h"
 #include "Module1.h"
-#include "SecondaryWindow.h"
+#include "ui/SecondaryWindow.h"
 #include "support/FakeMessageBox.h"
+#include "support/Printers.h"
 #include "support/TestEnv.h"
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,13 +13,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// Readable failure messages for texts.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace wbtest {
-
-// Runs statements on a new or existing SQLite file; fails the test on an error.
-void sqliteExec(const QString &path, const QString &sql);
 
 // A new SQLite database file under the test folder, built by the given statements.
 QString makeSqliteDb(const QString &name, const QString &sql = {});

@@ -1,6 +1,5 @@
 #include "Form7.h"
 #include "Module1.h"
-#include "TwipsGeometry.h"
 #include "ui/Twips.h"
 #include <cstdlib>
 #include <QCheckBox>
@@ -29,8 +28,8 @@ protected:
         form->Text2->setText(count);
         QTest::mouseClick(form->Command1, Qt::LeftButton);
     }
-    int top(QWidget *w) const { return twips::geometry(w).top(); }
-    int height(QWidget *w) const { return twips::geometry(w).height(); }
+    int top(QWidget *w) const { return ui::twipsGeometry(w).top(); }
+    int height(QWidget *w) const { return ui::twipsGeometry(w).height(); }
 
     // Every group holds r elements, placed 350 twips apart below element 0, and the frame,
     // the create button and the window have grown by 350 for each row after the first.
@@ -46,7 +45,7 @@ protected:
         for (const auto &g : groups) {
             ASSERT_EQ(g.size(), r);
             for (int i = 0; i < r; ++i) {
-                const QRect e = twips::geometry(g[i]), e0 = twips::geometry(g[0]);
+                const QRect e = ui::twipsGeometry(g[i]), e0 = ui::twipsGeometry(g[0]);
                 EXPECT_EQ(e.left(), e0.left()) << g[0]->objectName().toStdString() << i;
                 EXPECT_EQ(e.top(), e0.top() + 350 * i) << g[0]->objectName().toStdString() << i;
                 EXPECT_EQ(e.size(), e0.size());
@@ -77,7 +76,7 @@ TEST_F(Designer, DesignAtOpening) {
     EXPECT_EQ(form->Command1->text(), "确定(&E)");
     EXPECT_EQ(form->Command2->text(), "建立数据表(&M)");
     EXPECT_EQ(form->Frame1->title(), "字段信息");
-    EXPECT_EQ(twips::geometry(form), QRect(0, 0, 8820, 1845));
+    EXPECT_EQ(ui::twipsGeometry(form), QRect(0, 0, 8820, 1845));
     EXPECT_EQ(form->minimumSize(), form->maximumSize()); // not resizable
     EXPECT_TRUE(form->Check1[0]->isChecked());
     EXPECT_FALSE(form->Check2[0]->isChecked());
@@ -213,8 +212,8 @@ TEST_F(Designer, EveryCaptionIsDrawnWholeInItsPlace) {
     ASSERT_EQ(labels.size(), 3 + 3 * 3);
     for (QLabel *l : labels) {
         SCOPED_TRACE(l->text().toStdString());
-        const QRect design = ui::twipsRect(twips::geometry(l).x(), twips::geometry(l).y(),
-                                           twips::geometry(l).width(), twips::geometry(l).height());
+        const QRect design = ui::twipsRect(ui::twipsGeometry(l).x(), ui::twipsGeometry(l).y(),
+                                           ui::twipsGeometry(l).width(), ui::twipsGeometry(l).height());
         EXPECT_EQ(l->x(), design.x());
         EXPECT_EQ(l->width(), design.width());
         EXPECT_LE(std::abs(l->geometry().center().y() - design.center().y()), 1);

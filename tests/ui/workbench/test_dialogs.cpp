@@ -20,7 +20,7 @@ protected:
     template <class W> W *open(const char *menu) {
         find<QAction>(menu)->trigger();
         settle();
-        W *w = SecondaryWindow::existing<W>();
+        W *w = ui::SecondaryWindow::existing<W>();
         EXPECT_TRUE(w);
         if (w) {
             QApplication::setActiveWindow(w);
@@ -91,7 +91,7 @@ TEST_F(DialogTest, DesignOfEachDialog) {
         settle();
         QWidget *w = nullptr;
         for (QWidget *t : QApplication::topLevelWidgets())
-            if (qobject_cast<SecondaryWindow *>(t) && t->isVisible())
+            if (qobject_cast<ui::SecondaryWindow *>(t) && t->isVisible())
                 w = t;
         ASSERT_TRUE(w);
         QApplication::setActiveWindow(w);
@@ -139,7 +139,7 @@ TEST_F(DialogTest, EscCancelAndReopening) {
     ASSERT_TRUE(f);
     EXPECT_FALSE(form->isEnabled());
     // Opening again while open: still one window.
-    SecondaryWindow::openWindow<Form3>();
+    ui::SecondaryWindow::openWindow<Form3>();
     int count = 0;
     for (QWidget *t : QApplication::topLevelWidgets())
         if (qobject_cast<Form3 *>(t))
@@ -148,12 +148,12 @@ TEST_F(DialogTest, EscCancelAndReopening) {
     // F4 reaches nothing while the main window is locked.
     QTest::keyClick(f, Qt::Key_F4);
     settle();
-    EXPECT_EQ(SecondaryWindow::existing<Form3>(), f);
+    EXPECT_EQ(ui::SecondaryWindow::existing<Form3>(), f);
 
     f->Text1->setText("typed");
     QTest::keyClick(f->Text3, Qt::Key_Escape);
     settle();
-    EXPECT_FALSE(SecondaryWindow::existing<Form3>());
+    EXPECT_FALSE(ui::SecondaryWindow::existing<Form3>());
     EXPECT_TRUE(form->isEnabled());
     EXPECT_TRUE(boxes->shown.isEmpty());
 
@@ -161,7 +161,7 @@ TEST_F(DialogTest, EscCancelAndReopening) {
     EXPECT_EQ(f->Text1->text(), "localhost");   // created anew
     click(f->Command1);
     settle();
-    EXPECT_FALSE(SecondaryWindow::existing<Form3>());
+    EXPECT_FALSE(ui::SecondaryWindow::existing<Form3>());
     EXPECT_TRUE(form->isEnabled());
 
     // Esc in every other dialog, from its first box.
@@ -170,7 +170,7 @@ TEST_F(DialogTest, EscCancelAndReopening) {
         settle();
         QWidget *w = QApplication::activeWindow();
         for (QWidget *t : QApplication::topLevelWidgets())
-            if (qobject_cast<SecondaryWindow *>(t) && t->isVisible())
+            if (qobject_cast<ui::SecondaryWindow *>(t) && t->isVisible())
                 w = t;
         ASSERT_TRUE(w) << menu;
         QApplication::setActiveWindow(w);
@@ -190,7 +190,7 @@ TEST_F(DialogTest, AccessDialogConnectsToASingleFileDatabase) {
     ASSERT_EQ(boxes->shown.size(), 1);
     EXPECT_EQ(boxes->last().title, QStringLiteral("提示"));
     settle();
-    EXPECT_FALSE(SecondaryWindow::existing<form2>());
+    EXPECT_FALSE(ui::SecondaryWindow::existing<form2>());
     EXPECT_TRUE(form->isEnabled());
     EXPECT_EQ(form->Combo2->text(), "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Jet OLEDB:Database Password=");
     EXPECT_EQ(form->Text4->text(), QStringLiteral("连接信息：ACCESS数据库地址：") + path);
@@ -213,7 +213,7 @@ TEST_F(DialogTest, AccessDialogPasswordsAndMissingFiles) {
         EXPECT_EQ(boxes->last().title, QStringLiteral("错误提示！"));
         EXPECT_EQ(boxes->last().icon, ui::Icon::Exclamation);
         settle();
-        EXPECT_EQ(SecondaryWindow::existing<form2>(), f);
+        EXPECT_EQ(ui::SecondaryWindow::existing<form2>(), f);
         EXPECT_FALSE(form->isEnabled());
         EXPECT_EQ(f->Text2->text(), "wrong");
         EXPECT_TRUE(form->Combo2->text().contains(p));   // the string that was tried
@@ -252,7 +252,7 @@ TEST_F(DialogTest, ServersWithoutADriverOrServerGiveTheDriversError) {
         settle();
         QWidget *w = nullptr;
         for (QWidget *t : QApplication::topLevelWidgets())
-            if (qobject_cast<SecondaryWindow *>(t) && t->isVisible())
+            if (qobject_cast<ui::SecondaryWindow *>(t) && t->isVisible())
                 w = t;
         ASSERT_TRUE(w);
         for (const auto &t : c.typed)
@@ -293,7 +293,7 @@ TEST_F(DialogTest, MySqlDialogConnectsAndPagesTablesOnMariaDb) {
     ASSERT_EQ(boxes->last().title, QStringLiteral("提示")) << boxes->last().text.toStdString();
     boxes->clear();
     settle();
-    EXPECT_FALSE(SecondaryWindow::existing<Form8>());
+    EXPECT_FALSE(ui::SecondaryWindow::existing<Form8>());
     EXPECT_EQ(Module1().DbKind, "mysql");
     EXPECT_EQ(form->Text4->text(), QStringLiteral("连接信息：MY SQL server地址：") + srv.host +
                                        QStringLiteral("    操作数据库：") + maria.name);
@@ -369,12 +369,14 @@ TEST_F(DialogTest, OdbcDialogOnMariaDbAndSqliteDataSources) {
     click(f->Command2);
     ASSERT_EQ(boxes->shown.size(), 1);
     EXPECT_EQ(boxes->last().title, QStringLiteral("错误提示！"));
-    EXPECT_TRUE(SecondaryWindow::existing<Form4>());
+    EXPECT_TRUE(ui::SecondaryWindow::existing<Form4>());
 }
 
 TEST_F(DialogTest, MainWindowLockHoldsUntilHiddenClosedOrDestroyed) {
+    using ui::SecondaryWindow;
+    using Lock = SecondaryWindow::MainWindowLock;
     {
-        SecondaryWindow w(SecondaryWindow::LocksMainWindow);
+        SecondaryWindow w(Lock::WhileOpen, SecondaryWindow::OnClose::Hide);
         EXPECT_FALSE(form->isEnabled());
         w.show();
         settle();
@@ -383,12 +385,12 @@ TEST_F(DialogTest, MainWindowLockHoldsUntilHiddenClosedOrDestroyed) {
         EXPECT_TRUE(form->isEnabled());
     }
     {
-        auto *w = new SecondaryWindow(SecondaryWindow::LocksMainWindow);
+        auto *w = new SecondaryWindow(Lock::WhileOpen, SecondaryWindow::OnClose::Delete);
         EXPECT_FALSE(form->isEnabled());
         delete w;
         EXPECT_TRUE(form->isEnabled());
     }
-    SecondaryWindow free(SecondaryWindow::NoLock);
+    SecondaryWindow free(Lock::None, SecondaryWindow::OnClose::Hide);
     free.show();
     EXPECT_TRUE(form->isEnabled());
 }

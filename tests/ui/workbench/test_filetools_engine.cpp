@@ -1,5 +1,6 @@
 // The workbench's engine object over real database files.
 #include "DBEngine.h"
+#include "support/Errors.h"
 #include "data/Connection.h"
 #include "support/SingleFileFixture.h"
 #include "support/TestEnv.h"
@@ -11,15 +12,6 @@ using namespace testing_support;
 namespace {
 
 const QString kLocale = QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0");
-
-QString engineError(const std::function<void()> &fn) {
-    try {
-        fn();
-    } catch (const db::DbError &e) {
-        return e.description().isEmpty() ? QStringLiteral("<empty description>") : e.description();
-    }
-    return {};
-}
 
 QString jet(const QString &path, const QString &password) {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path
@@ -56,7 +48,7 @@ TEST(DBEngine, CreateRefusesAnExistingFileAndBadNames) {
     }
     for (const QString &name : {taken, QString(), dir.filePath("no/such/folder/x.mdb"),
                                 dir.filePath("taken.mdb/x.mdb")})
-        EXPECT_FALSE(engineError([&] { dbEngine().CreateDatabase(name, kLocale, 2); }).isEmpty())
+        EXPECT_FALSE(errorOf([&] { dbEngine().CreateDatabase(name, kLocale, 2); }).isEmpty())
             << name.toStdString();
     EXPECT_EQ(fileBytes(taken), QByteArray("not a database, but the user's file"));
     EXPECT_EQ(folderEntries(dir.path()), QStringList{"taken.mdb"});
@@ -95,7 +87,7 @@ TEST(DBEngine, FailedCompactLeavesNoCopyAndTouchesNothing) {
                           Case{QString(), ".bak", ";pwd=;"},
                           Case{dir.filePath("busy.mdb"), dir.filePath("busy.mdb.bak"), ";pwd=pw;"},
                           Case{src, dir.filePath("shop.mdb/x.bak"), ";pwd=pw;"}}) {
-        EXPECT_FALSE(engineError([&] {
+        EXPECT_FALSE(errorOf([&] {
                          dbEngine().CompactDatabase(c.src, c.dst, std::nullopt, std::nullopt, c.locale);
                      }).isEmpty())
             << c.src.toStdString() << " -> " << c.dst.toStdString();

@@ -1,6 +1,7 @@
 // File work of the text area's import and export, and the dialogs' folder memory.
 #include "Module1.h"
 #include "TextAreaTools.h"
+#include "support/Errors.h"
 #include "base/DbError.h"
 #include "support/Files.h"
 #include "support/Locales.h"
@@ -10,17 +11,9 @@
 
 namespace {
 
+using testing_support::errorOf;
 using testing_support::fileBytes;
 using testing_support::writeFileBytes;
-
-QString errorOf(const std::function<void()> &fn) {
-    try {
-        fn();
-    } catch (const db::DbError &e) {
-        return e.description();
-    }
-    return {};
-}
 
 } // namespace
 

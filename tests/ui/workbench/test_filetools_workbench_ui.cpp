@@ -43,7 +43,7 @@ protected:
     form2 *openCompact() {
         form->othercom->trigger();
         settle();
-        form2 *f = SecondaryWindow::existing<form2>();
+        form2 *f = ui::SecondaryWindow::existing<form2>();
         EXPECT_TRUE(f);
         return f;
     }
@@ -115,7 +115,7 @@ TEST_F(FileToolsTest, AccessDialogModes) {
     EXPECT_TRUE(form->isEnabled());
     form->dataaccess->trigger();
     settle();
-    f = SecondaryWindow::existing<form2>();
+    f = ui::SecondaryWindow::existing<form2>();
     ASSERT_TRUE(f);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Ms Access数据库 连接参数"));
     EXPECT_TRUE(f->Command2->isVisible());

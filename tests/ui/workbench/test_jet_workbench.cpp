@@ -81,7 +81,7 @@ TEST_F(JetWorkbenchTest, AccessDialogConnectsAnAceFile) {
     const QString path = use(kAceAssets);
     form->dataaccess->trigger();
     settle();
-    form2 *f = SecondaryWindow::existing<form2>();
+    form2 *f = ui::SecondaryWindow::existing<form2>();
     ASSERT_TRUE(f);
     f->Text1->setText(path);
     click(f->Command2);
@@ -125,7 +125,7 @@ TEST_F(JetWorkbenchTest, ChangesAndCompactionAreRefusedBeforeAnyQuestion) {
     boxes->clear();
     form->othercom->trigger();
     settle();
-    form2 *f = SecondaryWindow::existing<form2>();
+    form2 *f = ui::SecondaryWindow::existing<form2>();
     ASSERT_TRUE(f);
     f->Text1->setText(path);
     click(f->Command3);

@@ -33,13 +33,13 @@ protected:
 TEST_F(MenuWindows, DesignerOnlyWhenConnectedAndLocksTheMainWindow) {
     activate();
     key(Qt::Key_F1, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(SecondaryWindow::existing<Form7>(), nullptr);
+    EXPECT_EQ(ui::SecondaryWindow::existing<Form7>(), nullptr);
 
     connectWith(wbtest::jetString(wbtest::makeSqliteDb("designer.db", wbtest::kUsersSql)));
     Module1().DbKind = "mssql";
     activate();
     key(Qt::Key_F1, Qt::ControlModifier | Qt::ShiftModifier);
-    QPointer<Form7> designer = SecondaryWindow::existing<Form7>();
+    QPointer<Form7> designer = ui::SecondaryWindow::existing<Form7>();
     ASSERT_TRUE(designer);
     EXPECT_TRUE(designer->isVisible());
     EXPECT_FALSE(form->isEnabled());
@@ -47,7 +47,7 @@ TEST_F(MenuWindows, DesignerOnlyWhenConnectedAndLocksTheMainWindow) {
 
     // while the main window is disabled its shortcuts do nothing
     key(Qt::Key_F4, Qt::NoModifier);
-    EXPECT_EQ(SecondaryWindow::existing<Form3>(), nullptr);
+    EXPECT_EQ(ui::SecondaryWindow::existing<Form3>(), nullptr);
 
     designer->Text2->setText("4");
     click(designer->Command1);
@@ -58,7 +58,7 @@ TEST_F(MenuWindows, DesignerOnlyWhenConnectedAndLocksTheMainWindow) {
 
     // a new opening starts afresh
     form->optiontable->trigger();
-    designer = SecondaryWindow::existing<Form7>();
+    designer = ui::SecondaryWindow::existing<Form7>();
     ASSERT_TRUE(designer);
     EXPECT_EQ(designer->rowCount(), 1);
     EXPECT_EQ(designer->Text2->text(), "2");
@@ -72,7 +72,7 @@ TEST_F(MenuWindows, DesignerOnlyWhenConnectedAndLocksTheMainWindow) {
 TEST_F(MenuWindows, Md5WindowIsOneAndLeavesTheMainWindowEnabled) {
     activate();
     key(Qt::Key_F4, Qt::ShiftModifier);
-    QPointer<Form9> md5 = SecondaryWindow::existing<Form9>();
+    QPointer<Form9> md5 = ui::SecondaryWindow::existing<Form9>();
     ASSERT_TRUE(md5);
     EXPECT_TRUE(md5->isVisible());
     EXPECT_TRUE(form->isEnabled());
@@ -81,14 +81,14 @@ TEST_F(MenuWindows, Md5WindowIsOneAndLeavesTheMainWindowEnabled) {
     EXPECT_EQ(md5->Text3->text(), "900150983CD24FB0D6963F7D28E17F72");
 
     form->othermd5->trigger();
-    EXPECT_EQ(SecondaryWindow::existing<Form9>(), md5.data());
+    EXPECT_EQ(ui::SecondaryWindow::existing<Form9>(), md5.data());
     EXPECT_EQ(md5->Text3->text(), "900150983CD24FB0D6963F7D28E17F72");
 
     md5->close();
     settle();
     EXPECT_TRUE(md5.isNull());
     form->othermd5->trigger();
-    md5 = SecondaryWindow::existing<Form9>();
+    md5 = ui::SecondaryWindow::existing<Form9>();
     ASSERT_TRUE(md5);
     EXPECT_TRUE(md5->Text1->text().isEmpty());
     EXPECT_TRUE(md5->Text3->text().isEmpty());
@@ -96,12 +96,12 @@ TEST_F(MenuWindows, Md5WindowIsOneAndLeavesTheMainWindowEnabled) {
 
 TEST_F(MenuWindows, AboutBoxIsOneAndLeavesTheMainWindowEnabled) {
     form->helpabout->trigger();
-    QPointer<frmAbout> about = SecondaryWindow::existing<frmAbout>();
+    QPointer<frmAbout> about = ui::SecondaryWindow::existing<frmAbout>();
     ASSERT_TRUE(about);
     EXPECT_EQ(about->windowTitle(), "关于 Quillmere");
     EXPECT_TRUE(form->isEnabled());
     form->helpabout->trigger();
-    EXPECT_EQ(SecondaryWindow::existing<frmAbout>(), about.data());
+    EXPECT_EQ(ui::SecondaryWindow::existing<frmAbout>(), about.data());
     click(about->cmdOK);
     settle();
     EXPECT_TRUE(about.isNull());

@@ -2,6 +2,7 @@
 #include "WorkbenchFixture.h"
 #include "data/Connection.h"
 #include "data/Recordset.h"
+#include "support/Sqlite.h"
 
 using namespace wbtest;
 
@@ -85,7 +86,7 @@ TEST_F(SqlBoxTest, EmptyStatementAsksWithTheQuestionAlone) {
 }
 
 TEST_F(SqlBoxTest, SeveralStatementsAreRefusedBeforeAnythingRuns) {
-    sqliteExec(path, "create table victim (x integer); insert into victim values (1);");
+    testing_support::sqlExecFile(path, "create table victim (x integer); insert into victim values (1);");
     const QString before = Module1().QuerySql;
     for (const char *text : {"select * from users; delete from victim", "delete from victim; select * from users",
                              "select * from users /* never closed"}) {
