@@ -4,6 +4,7 @@
 #include "BackendTest.h"
 #include "data/Dataset.h"
 #include "base/DbError.h"
+#include "support/Errors.h"
 
 using namespace testing_support;
 
@@ -30,14 +31,6 @@ protected:
             out << cells.join('|');
         }
         return out;
-    }
-    QString describe(const std::function<void()> &f) {
-        try {
-            f();
-        } catch (const db::DbError &e) {
-            return e.description();
-        }
-        return {};
     }
     void openTable(db::TableDataset &t, const QString &table, bool byValues) {
         db::Dataset::setLocateByValuesForTests(byValues);
@@ -89,8 +82,8 @@ TEST_P(LocateByValuesTest, RowChangedOrDeletedByAnotherUserIsRefused) {
         ASSERT_EQ(t.value(2, 1), "n3");
         exec("update " + q(name) + " set NAME = 'theirs' where ID = 3");
         exec("delete from " + q(name) + " where ID = 4");
-        const QString changed = describe([&] { t.updateRow(2, {"3", "mine", "4.5"}); });
-        const QString deleted = describe([&] { t.deleteRow(3); });
+        const QString changed = errorOf([&] { t.updateRow(2, {"3", "mine", "4.5"}); });
+        const QString deleted = errorOf([&] { t.deleteRow(3); });
         EXPECT_TRUE(changed.contains("没有保存任何修改")) << changed.toStdString();
         EXPECT_TRUE(deleted.contains("没有保存任何修改")) << deleted.toStdString();
         if (byValues) {
@@ -114,7 +107,7 @@ TEST_P(LocateByValuesTest, RowOfFloatingPointValuesOnly) {
 
     exec("INSERT INTO f VALUES (3.5, 0.2)");
     t.Refresh();
-    const QString err = describe([&] { t.updateRow(0, {"9", "9"}); });
+    const QString err = errorOf([&] { t.updateRow(0, {"9", "9"}); });
     EXPECT_TRUE(err.contains("无法区分")) << err.toStdString();
     EXPECT_EQ(otherRows("select R, S from f order by R"), (QStringList{"2.5|0.1", "3.5|0.2"}));
 }

@@ -5,6 +5,7 @@
 #include "data/Connection.h"
 #include "data/OdbcDriver.h"
 #include "data/Recordset.h"
+#include "support/Errors.h"
 #include <gtest/gtest.h>
 
 using db::DbError;
@@ -21,15 +22,6 @@ QList<db::Row> readAll(db::Cursor &c) {
         rows.append(r);
     }
     return rows;
-}
-
-QString errorOf(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const DbError &e) {
-        return e.description();
-    }
-    return {};
 }
 
 const Backend &backendNamed(const std::string &name) {

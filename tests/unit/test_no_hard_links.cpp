@@ -5,6 +5,7 @@
 #include "data/Recordset.h"
 #include "file/FilePlacement.h"
 #include "file/SingleFileDb.h"
+#include "support/Errors.h"
 #include "support/FaultInjection.h"
 #include "support/Files.h"
 #include <QFileInfo>
@@ -12,21 +13,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+using testing_support::errorOf;
 using testing_support::FileSystem;
 using testing_support::fileBytes;
 using testing_support::folderEntries;
 using testing_support::writeFileBytes;
 
 namespace {
-
-QString errorOf(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const db::DbError &e) {
-        return e.description();
-    }
-    return {};
-}
 
 QString jet(const QString &path, const QString &password) {
     return db::ConnectionString::build(
