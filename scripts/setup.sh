@@ -8,6 +8,7 @@ PKGS=(
   libmdb3 mdbtools mdbtools-dev
   unixodbc unixodbc-dev odbc-mariadb libsqliteodbc tdsodbc
   mariadb-server mariadb-client
+  postgresql odbc-postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n
   fonts-noto-cjk xvfb xauth locales python3

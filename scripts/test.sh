@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds (plain and with AddressSanitizer+UBSan), starts a private MariaDB
-# on loopback and runs the whole test suite in both builds.
+# and a private PostgreSQL on loopback and runs the whole test suite in both builds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -18,10 +18,15 @@ build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 build build-asan -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON
 
 dbdir=$(mktemp -d /tmp/qm-mariadb.XXXXXX)
-trap 'scripts/mariadb-test.sh stop "$dbdir"; rm -rf "$dbdir"' EXIT
-scripts/mariadb-test.sh start "$dbdir"
+pgdir=$(mktemp -d /tmp/qm-postgresql.XXXXXX)
+trap 'scripts/mariadb-test.sh stop "$dbdir"; scripts/postgresql-test.sh stop "$pgdir"; rm -rf "$dbdir" "$pgdir"' EXIT
+scripts/mariadb-test.sh start "$dbdir" &
+scripts/postgresql-test.sh start "$pgdir"
+wait $!
 # shellcheck disable=SC1091
 . "$dbdir/env"
+# shellcheck disable=SC1091
+. "$pgdir/env"
 export QM_TEST_REQUIRE_SERVERS=1
 
 status=0

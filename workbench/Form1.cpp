@@ -1,4 +1,5 @@
 #include "Form1.h"
+#include "ui/Busy.h"
 #include "Form3.h"
 #include "Form4.h"
 #include "Form5.h"
@@ -471,10 +472,21 @@ void Form1::Command2_Click() {
 void Form1::renderView(bool manual) {
     m_lastStatement.clear();
     try {
-        wb::WaitCursor wait;
-        const auto r = wb::renderPage(Module1(), manual ? wb::PageMode::Manual : wb::PageMode::Automatic,
-                                      Combo3->text(), Combo4->text(), [this] { UpdatePageButtons(); },
-                                      &m_lastStatement);
+        // The database work runs off the window thread; the page buttons change on it.
+        wb::PageResult r;
+        QString statement;
+        const QString pageSize = Combo3->text(), separator = Combo4->text();
+        try {
+            ui::runBusy([&] {
+                r = wb::renderPage(Module1(), manual ? wb::PageMode::Manual : wb::PageMode::Automatic, pageSize,
+                                   separator, [this] { ui::onWindowThread([this] { UpdatePageButtons(); }); },
+                                   &statement);
+            });
+        } catch (...) {
+            m_lastStatement = statement;
+            throw;
+        }
+        m_lastStatement = statement;
         Label2->setText(r.pageLine);
         Text1->setText(r.pageBox);
         Text2->setText(r.text);
@@ -550,11 +562,13 @@ void Form1::Command5_Click() {
             QStringLiteral("操作确认!"), ui::Icon::None, ui::Buttons::YesNo, ui::Answer::Yes);
         if (answer != ui::Answer::Yes)
             return;
-        wb::WaitCursor running;
         // Run to its end, whatever rows it gives: a procedure's step that fails after rows came
         // back is this statement's failure.
-        conn.driver().execute(statement);
-        conn.Close();
+        ui::runBusy([&] {
+            conn.driver().execute(statement);
+            conn.Close();
+        });
+        wb::WaitCursor running;
 
         db::Connection again;
         st.ConnStr = wb::trimSpaces(Combo2->text());

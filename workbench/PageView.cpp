@@ -72,6 +72,12 @@ PageResult renderPage(WorkbenchState &s, PageMode mode, const QString &pageSizeT
         text += CRLF + CRLF;
     }
 
+    // A statement the database can neither count nor page is then read once, for both.
+    try {
+        rs.expectPage(pageSizeFrom(pageSizeText), s.CurrentPage);
+    } catch (const db::DbError &) {
+        // the page size is reported where it is read
+    }
     const qint64 recordCount = rs.RecordCount();
     s.RowsPerPage = pageSizeFrom(pageSizeText);
     rs.setPageSize(s.RowsPerPage);

@@ -1,4 +1,5 @@
 #include "data/Connection.h"
+#include "data/ConnectionPool.h"
 #include "data/Recordset.h"
 
 namespace db {
@@ -28,17 +29,21 @@ private:
 } // namespace
 
 Connection::Connection() = default;
-Connection::~Connection() = default;
+Connection::~Connection() { Close(); }
 
 void Connection::Open(const QString &connectionString) {
     Close();
     m_connectionString = connectionString;
-    m_driver = openDriver(route(connectionString));
+    m_driver = pool::take(connectionString);
 }
 
 bool Connection::IsOpen() const { return m_driver != nullptr; }
 
-void Connection::Close() { m_driver.reset(); }
+void Connection::Close() {
+    if (m_driver)
+        pool::give(std::move(m_driver));   // kept for the next open of the same string
+    m_driver.reset();
+}
 
 Driver &Connection::driver() {
     if (!m_driver)

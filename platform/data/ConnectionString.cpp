@@ -338,6 +338,20 @@ bool isMySqlDriver(const QString &d) {
            QFileInfo(l).fileName().startsWith(QLatin1String("libmyodbc"));
 }
 
+bool isPostgresDriver(const QString &d) {
+    const QString l = d.toLower();
+    return l.startsWith(QLatin1String("postgresql")) || QFileInfo(l).fileName().startsWith(QLatin1String("psqlodbc"));
+}
+
+// psqlODBC reads a whole result into memory unless told to fetch it through a cursor in blocks.
+void askForBlocks(Route &r, const ConnectionString &cs) {
+    if (cs.contains("usedeclarefetch"))
+        return;
+    if (!r.odbcString.trimmed().endsWith(u';') && !r.odbcString.trimmed().isEmpty())
+        r.odbcString += u';';
+    r.odbcString += QStringLiteral("UseDeclareFetch=1;Fetch=1000");
+}
+
 Route singleFile(const std::optional<QString> &path, const std::optional<QString> &password,
                  const char *pathKey) {
     if (!path || path->trimmed().isEmpty())
@@ -360,6 +374,14 @@ Route odbcRoute(const QString &text, const ConnectionString &cs, const QString &
             return sqlServerRoute(cs, false, asked);
         if (isMySqlDriver(d))
             return mySqlRoute(cs, false, asked);
+        if (isPostgresDriver(d)) {
+            Route r;
+            r.kind = Route::Odbc;
+            r.dialect = Dialect::PostgreSql;
+            r.odbcString = text;
+            askForBlocks(r, cs);
+            return r;
+        }
     } else if (auto dsn = cs.value("dsn")) {
         Route r;
         r.kind = Route::Odbc;
@@ -370,6 +392,8 @@ Route odbcRoute(const QString &text, const ConnectionString &cs, const QString &
                 r.odbcString += u';';
             r.odbcString += QStringLiteral("NO_CACHE=1");
         }
+        if (isPostgresDriver(odbc::dataSourceDriver(*dsn)))
+            askForBlocks(r, cs);
         return r;
     }
     Route r;

@@ -29,7 +29,8 @@ private:
 };
 
 // SQL dialect of an open connection: how identifiers are quoted and how a statement is paged.
-enum class Dialect { SingleFile, SqlServer, MySql, Generic };
+// Sqlite is an SQLite database reached through an ODBC driver; SingleFile is the engine's own route.
+enum class Dialect { SingleFile, SqlServer, MySql, Generic, PostgreSql, Db2, Oracle, Sqlite };
 
 // Where a connection string goes.
 struct Route {

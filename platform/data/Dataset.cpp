@@ -342,14 +342,34 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
         }
         first = p->drv->query(sql);
     };
-    if (keys.isEmpty() && p->dialect == Dialect::SingleFile && !p->tableName.isEmpty() && isSqliteTable(*p->drv, p->tableName)) {
-        // Without a key, SQLite's rowid still singles a row out: read it as a hidden column.
-        if (const auto t = simpleTableSelect(selectSql)) {
-            try {
-                tryOpen(QStringLiteral("select *, _rowid_ from ") + t->written + t->rest);
-                p->rowidHidden = true;
-            } catch (const DbError &) {
-            }
+    // Blocks are read one by one, some time apart: without an order of its own a statement may
+    // give its rows in another order at the next read (PostgreSQL moves an updated row), so a row
+    // would show twice or not at all, and an edit would be made on what another row showed. A
+    // select over one table is therefore read in the order of its rowid or key.
+    const auto table = p->tableName.isEmpty() ? std::nullopt : simpleTableSelect(selectSql);
+    const bool ownOrder = analyseSql(selectSql, p->dialect).hasOrderBy;
+    const auto ordered = [&](const QString &sql, const QString &by) {
+        if (!table || ownOrder || by.isEmpty())
+            return sql;
+        return analyseSql(sql, p->dialect).core + QStringLiteral("\nORDER BY ") + by;
+    };
+    if (table && p->dialect == Dialect::SingleFile && isSqliteTable(*p->drv, p->tableName)) {
+        // SQLite's rowid singles a row out even without a key, and it is the table's own order:
+        // read it as a hidden column.
+        try {
+            tryOpen(ordered(QStringLiteral("select *, _rowid_ from ") + table->written + table->rest,
+                            QStringLiteral("_rowid_")));
+            p->rowidHidden = true;
+        } catch (const DbError &) {
+        }
+    }
+    if (!first && !keys.isEmpty()) {
+        QStringList by;
+        for (const QString &k : std::as_const(keys))
+            by << p->q(k);
+        try {
+            tryOpen(ordered(selectSql, by.join(QStringLiteral(", "))));
+        } catch (const DbError &) {
         }
     }
     if (!first)

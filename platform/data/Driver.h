@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,10 +38,28 @@ struct TableInfo {
     QString type;   // "TABLE", "VIEW", "SYSTEM TABLE", ... as the schema rowset reports it
 };
 
+// What the connected database says of itself.
+struct DbmsInfo {
+    QString name;      // "PostgreSQL", "MariaDB", "Microsoft SQL Server", "SQLite", ...
+    QString version;   // as the database gives it
+    int major = 0;     // leading number of the version, 0 when unknown
+};
+
+// The dialect a database's own name stands for; fallback when the name is not one we know.
+Dialect dialectOf(const QString &dbmsName, Dialect fallback);
+int majorVersionOf(const QString &version);
+
 class Driver {
 public:
     virtual ~Driver() = default;
     virtual Dialect dialect() const = 0;
+    virtual DbmsInfo dbms() const { return {}; }
+    // Column names of a select without running it (the statement is only prepared). Empty when
+    // the provider cannot tell before running; throws DbError when the database refuses it.
+    virtual QStringList describe(const QString &sql) {
+        Q_UNUSED(sql);
+        return {};
+    }
     // Runs a statement and streams its rows; a statement without a result set gives a cursor of
     // zero columns. params bind to "?" placeholders as text (nullopt binds NULL).
     virtual std::unique_ptr<Cursor> query(const QString &sql, const Row &params = {}) = 0;
@@ -63,6 +82,19 @@ public:
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+
+    // Sees every statement handed to the database to run (tests count executions with it).
+    using StatementHook = std::function<void(const QString &sql)>;
+    void setStatementHook(StatementHook hook) { m_hook = std::move(hook); }
+
+protected:
+    void noteStatement(const QString &sql) const {
+        if (m_hook)
+            m_hook(sql);
+    }
+
+private:
+    StatementHook m_hook;
 };
 
 // What a refused change says on a read-only database, and a refused compaction of a Jet/ACE file.

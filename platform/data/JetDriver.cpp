@@ -1,4 +1,5 @@
 #include "data/JetDriver.h"
+#include "data/ConnectionPool.h"
 #include "data/SqliteDriver.h"
 
 #include <QDate>
@@ -114,10 +115,10 @@ struct JetTable {
     QStringList primaryKey;
 };
 
-class JetDriver : public Driver {
+class JetDriver : public Driver, public Poolable {
 public:
     JetDriver(const QString &path, MdbHandle *mdb, sqlite3 *copy)
-        : m_path(path), m_mdb(mdb), m_copy(copy) {
+        : m_path(path), m_mdb(mdb), m_copy(copy), m_file(FileIdentity::of(path)) {
         sqlite3_set_authorizer(m_copy, &JetDriver::authorize, this);
         m_inner = sqliteDriverOver(copy);   // owns copy from here on
     }
@@ -156,15 +157,27 @@ public:
         }
     }
 
+    // Kept between actions like any single-file connection: the tables already copied stay.
+    bool reusable() override { return !m_filling && dynamic_cast<Poolable &>(*m_inner).reusable(); }
+    bool stillSound() override { return FileIdentity::of(m_path) == m_file; }
+
     Dialect dialect() const override { return Dialect::SingleFile; }
+    DbmsInfo dbms() const override { return m_inner->dbms(); }
     bool readOnly() const override { return true; }
 
+    QStringList describe(const QString &sql) override {
+        prepareFor(sql);
+        return m_inner->describe(sql);
+    }
+
     std::unique_ptr<Cursor> query(const QString &sql, const Row &params) override {
+        noteStatement(sql);
         prepareFor(sql);
         return m_inner->query(sql, params);
     }
 
     qint64 execute(const QString &sql, const Row &params) override {
+        noteStatement(sql);
         prepareFor(sql);
         m_inner->execute(sql, params);
         return 0;
@@ -504,6 +517,7 @@ private:
     QString m_path;
     MdbHandle *m_mdb;
     sqlite3 *m_copy;
+    FileIdentity m_file;
     std::unique_ptr<Driver> m_inner;
     QHash<QString, JetTable> m_tables;   // by lower-case name
     QStringList m_order;                 // catalogue order

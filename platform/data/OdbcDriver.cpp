@@ -1,4 +1,5 @@
 #include "data/OdbcDriver.h"
+#include "data/ConnectionPool.h"
 #include "data/NumberText.h"
 #include "data/SqlShape.h"
 #include <atomic>
@@ -221,12 +222,14 @@ private:
     bool m_moreResults = false;
 };
 
-class OdbcDriver : public Driver {
+class OdbcDriver : public Driver, public Poolable {
 public:
     explicit OdbcDriver(const Route &route);
     ~OdbcDriver() override;
 
     Dialect dialect() const override { return m_dialect; }
+    DbmsInfo dbms() const override { return m_dbms; }
+    QStringList describe(const QString &sql) override;
     std::unique_ptr<Cursor> query(const QString &sql, const Row &params) override;
     qint64 execute(const QString &sql, const Row &params) override;
     QList<TableInfo> tables() override;
@@ -238,6 +241,31 @@ public:
     void rollback() override;
 
     void forget(OdbcCursor *c) { m_live.removeOne(c); }
+
+    // Poolable
+    bool reusable() override {
+        if (!m_live.isEmpty())
+            return false;
+        SQLULEN autocommit = SQL_AUTOCOMMIT_OFF;
+        try {
+            ODBC_DBC(m_dbc, SQLGetConnectAttrW, m_dbc, SQLINTEGER(SQL_ATTR_AUTOCOMMIT), SQLPOINTER(&autocommit),
+                     SQLINTEGER(sizeof autocommit), static_cast<SQLINTEGER *>(nullptr));
+        } catch (const DbError &) {
+            return false;
+        }
+        return autocommit == SQL_AUTOCOMMIT_ON;
+    }
+
+    bool stillSound() override {
+        SQLUINTEGER dead = SQL_CD_TRUE;
+        try {
+            ODBC_DBC(m_dbc, SQLGetConnectAttrW, m_dbc, SQLINTEGER(SQL_ATTR_CONNECTION_DEAD), SQLPOINTER(&dead),
+                     SQLINTEGER(sizeof dead), static_cast<SQLINTEGER *>(nullptr));
+        } catch (const DbError &) {
+            return false;
+        }
+        return dead == SQL_CD_FALSE;
+    }
 
 private:
     SQLHSTMT newStatement();
@@ -251,6 +279,7 @@ private:
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     bool m_connected = false;
     Dialect m_dialect = Dialect::Generic;
+    DbmsInfo m_dbms;
     QString m_quote;
     QSet<QString> m_keywords;
     bool m_oneActiveStatement = false;
@@ -507,13 +536,11 @@ OdbcDriver::OdbcDriver(const Route &route) {
                  outText, SQLSMALLINT(1024), &outLen, SQLUSMALLINT(SQL_DRIVER_NOPROMPT));
         m_connected = true;
 
-        m_dialect = route.dialect;
-        const QString dbms = infoText(SQL_DBMS_NAME);
-        if (dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
-            dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive))
-            m_dialect = Dialect::MySql;
-        else if (dbms.contains(QLatin1String("Microsoft SQL Server"), Qt::CaseInsensitive))
-            m_dialect = Dialect::SqlServer;
+        // The database says what it is, whatever the string looked like (a data source, say).
+        m_dbms.name = infoText(SQL_DBMS_NAME).trimmed();
+        m_dbms.version = infoText(SQL_DBMS_VER).trimmed();
+        m_dbms.major = majorVersionOf(m_dbms.version);
+        m_dialect = dialectOf(m_dbms.name, route.dialect);
         m_quote = infoText(SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
         // Reserved words: ODBC's own list, the driver's additions, and the server's where the
         // driver's list is known to fall short.
@@ -608,6 +635,7 @@ SQLHSTMT OdbcDriver::run(const QString &sql, const Row &params, BoundParams &bou
             *severalResults = !shape.singleStatement || shape.firstWord == QLatin1String("call")
                               || shape.firstWord.startsWith(QLatin1String("exec"));
         QString text = shape.singleStatement && !shape.core.trimmed().isEmpty() ? shape.core : sql;
+        noteStatement(text);
         ODBC_STMT(s, SQLExecDirectW, s, toW(text), SQLINTEGER(text.size()));
     } catch (...) {
         freeStatement(s);
@@ -653,6 +681,36 @@ std::unique_ptr<Cursor> OdbcDriver::query(const QString &sql, const Row &params)
         cursor->setMayGiveMoreResults();
     m_live.append(cursor.get());
     return cursor;
+}
+
+QStringList OdbcDriver::describe(const QString &sql) {
+    SQLHSTMT s = newStatement();
+    QStringList names;
+    try {
+        const SqlShape shape = analyseSql(sql, m_dialect);
+        QString text = shape.singleStatement && !shape.core.trimmed().isEmpty() ? shape.core : sql;
+        ODBC_STMT(s, SQLPrepareW, s, toW(text), SQLINTEGER(text.size()));
+        SQLSMALLINT n = 0;
+        ODBC_STMT(s, SQLNumResultCols, s, &n);
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
+            std::vector<SQLWCHAR> name(256);
+            SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            ODBC_STMT(s, SQLDescribeColW, s, i, name.data(), SQLSMALLINT(name.size()), &nameLen, &type,
+                      &size, &digits, &nullable);
+            if (nameLen >= SQLSMALLINT(name.size())) {
+                name.resize(size_t(nameLen) + 1);
+                ODBC_STMT(s, SQLDescribeColW, s, i, name.data(), SQLSMALLINT(name.size()), &nameLen,
+                          &type, &size, &digits, &nullable);
+            }
+            names.append(fromWz(name.data(), qsizetype(name.size()) - 1));
+        }
+    } catch (...) {
+        freeStatement(s);
+        throw;
+    }
+    freeStatement(s);
+    return names;
 }
 
 qint64 OdbcDriver::execute(const QString &sql, const Row &params) {
@@ -745,6 +803,10 @@ QString OdbcDriver::quoteIdentifier(const QString &name) const {
     case Dialect::SingleFile:
         return u'[' + n.replace(u']', QStringLiteral("]]")) + u']';
     case Dialect::Generic:
+    case Dialect::PostgreSql:
+    case Dialect::Db2:
+    case Dialect::Oracle:
+    case Dialect::Sqlite:
         break;
     }
     if (m_quote.isEmpty())

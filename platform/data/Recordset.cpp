@@ -7,16 +7,30 @@ namespace {
 const QString kNoRow = QStringLiteral("没有当前记录：当前位置在第一条记录之前或最后一条记录之后。");
 constexpr qint64 kSkipByStepping = 256;
 const QString kClosed = QStringLiteral("记录集尚未打开。");
+
+// How the rows are reached.
+enum class Mode {
+    Paged,     // the dialect's clause appended to the statement, count(*) around it
+    Derived,   // the statement as a derived table, paged and counted around it
+    Stream,    // the statement itself, read forward
+};
+
+// Rows [start, start + rows.size()) kept from a streamed read.
+struct Chunk {
+    qint64 start = -1;
+    QList<Row> rows;
+    bool holds(qint64 at) const { return start >= 0 && at >= start && at < start + rows.size(); }
+};
 } // namespace
 
 struct Recordset::Impl {
     Connection *conn = nullptr;
     QString sql;
     Dialect dialect = Dialect::Generic;
+    int major = 0;
     SqlShape shape;
-    bool forwardOnly = false;     // an attached cursor: it cannot be run again
-    bool wrapCount = false;       // count(*) in a subquery still worth trying
-    bool wrapPage = false;        // appended LIMIT/OFFSET still worth trying
+    Mode mode = Mode::Stream;
+    bool forwardOnly = false;     // an attached cursor or a statement with effects: never run again
     QStringList names;
 
     std::unique_ptr<Cursor> cur;
@@ -25,10 +39,15 @@ struct Recordset::Impl {
     bool exhausted = false;       // the cursor said there is no row at curPos
     qint64 curStart = 0;          // row index of the cursor's first row
     qint64 rowsRead = 0;          // rows the cursor has given
-    qint64 window = 256;          // rows per window where the dialect reads in windows
+    qint64 window = 10;           // rows per window where the dialect reads in windows
 
     qint64 pos = 0;               // the recordset's current row index
     qint64 count = -1;            // known row count, -1 while unknown
+
+    // A streamed count keeps the expected page and the last one.
+    qint64 hintSize = 0, hintPage = 0;
+    Chunk wanted, tail;
+    const Row *bufRow = nullptr;  // the current row when it comes from a kept page
 
     Driver &driver() { return conn->driver(); }
 
@@ -38,25 +57,42 @@ struct Recordset::Impl {
             cur.reset();
     }
 
+    QString pageText(qint64 at, qint64 limit) const {
+        if (mode == Mode::Paged)
+            return pagedSql(shape, dialect, at, limit, major);
+        if (mode == Mode::Derived)
+            return derivedPagedSql(shape, dialect, at, limit, major);
+        return {};
+    }
+
+    // The next way down when the database refuses a wrapped form.
+    void demote() {
+        if (mode == Mode::Paged && !derivedPagedSql(shape, dialect, 0, 1, major).isEmpty())
+            mode = Mode::Derived;
+        else
+            mode = Mode::Stream;
+    }
+
     void openAt(qint64 at) {
         cur.reset();
         exhausted = false;
-        if (wrapPage) {
+        while (mode != Mode::Stream) {
+            // The single-file engine keeps a cursor cheaply: no window, it steps on.
             const qint64 limit = dialect == Dialect::SingleFile ? -1 : window;
-            const QString paged = pagedSql(shape, dialect, at, limit);
-            if (!paged.isEmpty()) {
-                try {
-                    cur = driver().query(paged);
-                    curPos = at - 1;
-                    curStart = at;
-                    rowsRead = 0;
-                    curLimit = limit < 0 ? -1 : at + limit;
-                    return;
-                } catch (const DbError &) {
-                    wrapPage = false;   // the statement does not take the clause: stream it
-                }
-            } else {
-                wrapPage = false;
+            const QString paged = pageText(at, limit);
+            if (paged.isEmpty()) {
+                mode = Mode::Stream;
+                break;
+            }
+            try {
+                cur = driver().query(paged);
+                curPos = at - 1;
+                curStart = at;
+                rowsRead = 0;
+                curLimit = limit < 0 ? -1 : at + limit;
+                return;
+            } catch (const DbError &) {
+                demote();   // the statement does not take the clause
             }
         }
         cur = driver().query(sql);
@@ -66,13 +102,43 @@ struct Recordset::Impl {
         curLimit = -1;
     }
 
+    void takeNames(const QStringList &from) {
+        names = from;
+        // A page query's own row number is not a column of the statement.
+        if (mode != Mode::Stream && !names.isEmpty()
+            && names.last().compare(rowNumberColumn(), Qt::CaseInsensitive) == 0)
+            names.removeLast();
+    }
+
+    void takeNamesOfCursor() {
+        QStringList l;
+        for (int i = 0; i < cur->columnCount(); ++i)
+            l.append(cur->columnName(i));
+        takeNames(l);
+    }
+
+    Row readCurrent() {
+        Row r;
+        r.reserve(names.size());
+        for (int i = 0; i < names.size(); ++i)
+            r.append(cur->value(i));
+        return r;
+    }
+
     // Puts the cursor on row pos; false when there is no such row.
     bool sync() {
+        bufRow = nullptr;
         if (count >= 0 && pos >= count)
             return false;
+        for (const Chunk *c : {&wanted, &tail}) {
+            if (c->holds(pos)) {
+                bufRow = &c->rows[pos - c->start];
+                return true;
+            }
+        }
         for (;;) {
             // Far ahead: the database skips rows faster than we can step through them.
-            if (cur && !exhausted && wrapPage && pos - curPos > kSkipByStepping)
+            if (cur && !exhausted && mode != Mode::Stream && pos - curPos > kSkipByStepping)
                 openAt(pos);
             if (cur && !exhausted && curPos <= pos) {
                 while (curPos < pos) {
@@ -105,6 +171,53 @@ struct Recordset::Impl {
             openAt(pos);
         }
     }
+
+    void keep(qint64 at, const Row &row) {
+        if (hintSize <= 0)
+            return;
+        const qint64 pageStart = at - at % hintSize;
+        if (at == pageStart) {
+            tail.start = at;
+            tail.rows.clear();
+        }
+        if (tail.start == pageStart)
+            tail.rows.append(row);
+        if (pageStart == (hintPage - 1) * hintSize) {
+            if (wanted.start != pageStart) {
+                wanted.start = pageStart;
+                wanted.rows.clear();
+            }
+            wanted.rows.append(row);
+        }
+    }
+
+    // Counts by reading the statement to its end, on the cursor already open when it is at the
+    // statement's first rows, keeping the expected page on the way.
+    qint64 countByStreaming() {
+        mode = Mode::Stream;
+        if (!cur || curStart != 0 || curLimit >= 0 || (exhausted && curPos < 0)) {
+            openAt(0);
+        }
+        if (hintSize <= 0)
+            hintSize = 1;   // nothing expected: only the last row is kept
+        wanted = Chunk();
+        tail = Chunk();
+        qint64 at = curPos;
+        if (!exhausted && curPos >= 0)
+            keep(curPos, readCurrent());
+        else if (exhausted)
+            return count = qMax<qint64>(curPos, 0);
+        while (cur->next()) {
+            ++at;
+            keep(at, readCurrent());
+        }
+        ++at;
+        curPos = at;
+        exhausted = true;
+        if (tail.start >= 0 && tail.start + tail.rows.size() != at)
+            tail = Chunk();
+        return count = at;
+    }
 };
 
 Recordset::Recordset() : d(std::make_unique<Impl>()) {}
@@ -119,17 +232,43 @@ void Recordset::Open(const QString &sql, Connection &conn, int cursorType, int l
     p->conn = &conn;
     p->sql = sql;
     p->dialect = conn.dialect();
+    p->major = conn.driver().dbms().major;
     p->shape = analyseSql(sql, p->dialect);
-    p->wrapPage = p->shape.wrappable && p->dialect != Dialect::Generic;
-    p->wrapCount = p->wrapPage;
     p->forwardOnly = cursorType == adOpenForwardOnly;
-    p->window = qMax<qint64>(256, m_pageSize);
-    p->openAt(0);
-    if (p->cur->columnCount() == 0 || !p->shape.rerunnable)
+    p->window = qMax<qint64>(1, m_pageSize);
+    if (!p->shape.rerunnable) {
+        p->mode = Mode::Stream;
         p->forwardOnly = true;   // never run a statement with effects twice
-    for (int i = 0; i < p->cur->columnCount(); ++i)
-        p->names.append(p->cur->columnName(i));
-    p->sync();
+    }
+    // Paged where the statement takes the clause, else as a derived table, else streamed.
+    if (p->shape.rerunnable) {
+        if (!pagedSql(p->shape, p->dialect, 0, 1, p->major).isEmpty())
+            p->mode = Mode::Paged;
+        else if (!derivedPagedSql(p->shape, p->dialect, 0, 1, p->major).isEmpty())
+            p->mode = Mode::Derived;
+        else
+            p->mode = Mode::Stream;
+    }
+    // The columns of a paged statement come from preparing its first row: nothing runs yet, and a
+    // statement the database refuses fails here.
+    while (p->mode != Mode::Stream && p->names.isEmpty()) {
+        try {
+            p->takeNames(conn.driver().describe(p->pageText(0, 1)));
+            if (p->names.isEmpty()) {
+                p->openAt(0);   // the provider cannot tell before running
+                if (p->mode != Mode::Stream || p->cur)
+                    p->takeNamesOfCursor();
+            }
+        } catch (const DbError &) {
+            p->demote();
+        }
+    }
+    if (p->mode == Mode::Stream && !p->cur) {
+        p->openAt(0);
+        p->takeNamesOfCursor();
+        if (p->cur->columnCount() == 0)
+            p->forwardOnly = true;
+    }
     d = std::move(p);
 }
 
@@ -138,9 +277,7 @@ void Recordset::attach(std::unique_ptr<Cursor> cursor) {
     auto p = std::make_unique<Impl>();
     p->forwardOnly = true;
     p->cur = std::move(cursor);
-    for (int i = 0; i < p->cur->columnCount(); ++i)
-        p->names.append(p->cur->columnName(i));
-    p->sync();
+    p->takeNamesOfCursor();
     d = std::move(p);
 }
 
@@ -150,6 +287,13 @@ void Recordset::Close() {
     d = std::make_unique<Impl>();
 }
 
+void Recordset::expectPage(qint64 pageSize, qint64 page) {
+    if (pageSize < 1)
+        return;
+    d->hintSize = pageSize;
+    d->hintPage = qMax<qint64>(page, 1);
+}
+
 qint64 Recordset::RecordCount() {
     if (!IsOpen())
         throw DbError(kClosed);
@@ -157,10 +301,11 @@ qint64 Recordset::RecordCount() {
         return d->count;
     if (d->forwardOnly)
         return -1;
-    if (d->wrapCount) {
+    if (d->mode != Mode::Stream) {
+        const QString text = d->mode == Mode::Paged ? countSql(d->shape) : derivedCountSql(d->shape, d->dialect);
         d->releaseForOtherStatement();
         try {
-            auto c = d->driver().query(countSql(d->shape));
+            auto c = d->driver().query(text);
             if (c->next()) {
                 bool ok = false;
                 const qint64 n = c->value(0).value_or(QString()).toLongLong(&ok);
@@ -169,21 +314,15 @@ qint64 Recordset::RecordCount() {
             }
         } catch (const DbError &) {
         }
-        d->wrapCount = false;
     }
-    // Count by streaming the rows.
-    d->releaseForOtherStatement();
-    auto c = d->driver().query(d->sql);
-    qint64 n = 0;
-    while (c->next())
-        ++n;
-    return d->count = n;
+    return d->countByStreaming();
 }
 
 void Recordset::setPageSize(qint64 n) {
     if (n < 1)
         throw DbError(QStringLiteral("每页记录数至少为 1。"));
     m_pageSize = n;
+    d->window = n;
 }
 
 qint64 Recordset::PageCount() {
@@ -207,7 +346,7 @@ void Recordset::setAbsolutePage(qint64 page) {
     if (page < 1)
         throw DbError(QStringLiteral("页码至少为 1。"));
     d->pos = (page - 1) * m_pageSize;
-    d->sync();
+    d->window = m_pageSize;
 }
 
 bool Recordset::IsEOF() const {
@@ -224,14 +363,12 @@ void Recordset::MoveFirst() {
     if (!IsOpen())
         throw DbError(kClosed);
     d->pos = 0;
-    d->sync();
 }
 
 void Recordset::MoveNext() {
     if (IsEOF())
         throw DbError(kNoRow);
     ++d->pos;
-    d->sync();
 }
 
 int Recordset::FieldCount() const { return int(d->names.size()); }
@@ -247,6 +384,8 @@ Value Recordset::value(int i) const {
         throw DbError(QStringLiteral("字段 %1 不存在。").arg(i));
     if (IsEOF())
         throw DbError(kNoRow);
+    if (d->bufRow)
+        return d->bufRow->value(i);
     return d->cur->value(i);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A read-only, keyset-style recordset with ADO's paging members. It never holds a whole result:
 // counting and positioning are done by the server where the statement allows (count(*) and
-// LIMIT/OFFSET or the dialect's equivalent), else by streaming.
+// LIMIT/OFFSET or the dialect's equivalent, around the statement or around it as a derived
+// table), else by streaming the statement once.
 #include "data/Connection.h"
 
 namespace db {
@@ -22,6 +23,9 @@ public:
     void attach(std::unique_ptr<Cursor> cursor);
 
     qint64 RecordCount();
+    // The page the caller will read next. A statement the database can neither count nor page is
+    // then read once: counting it keeps that page's rows (and the last page's) on the way.
+    void expectPage(qint64 pageSize, qint64 page);
     qint64 PageSize() const { return m_pageSize; }
     void setPageSize(qint64 n);            // n < 1 raises DbError
     qint64 PageCount();                    // 0 for no rows

@@ -19,6 +19,7 @@ SqlShape analyseSql(const QString &sql, Dialect dialect) {
     int lastEnd = 0;           // end of the last significant token
     int orderPos = -1;         // start of the last top-level ORDER
     bool blocked = false;      // a top-level clause that rules out wrapping
+    bool effects = false;      // a top-level clause that writes or locks
     bool afterSemicolon = false;
     bool multi = false;
     bool unbalanced = false;
@@ -137,6 +138,10 @@ SqlShape analyseSql(const QString &sql, Dialect dialect) {
                 for (const char *b : blockers)
                     if (word == QLatin1String(b))
                         blocked = true;
+                static const char *const writers[] = {"for", "into", "procedure", "lock"};
+                for (const char *b : writers)
+                    if (word == QLatin1String(b))
+                        effects = true;
             }
             prevWord = word;
             prevWordPos = start;
@@ -162,8 +167,60 @@ SqlShape analyseSql(const QString &sql, Dialect dialect) {
     s.wrappable = s.singleStatement && !blocked
                   && (s.firstWord == QLatin1String("select") || s.firstWord == QLatin1String("with"));
     s.countCore = s.wrappable && orderPos >= 0 ? sql.left(orderPos) : s.core;
+    s.derivable = s.singleStatement && !effects
+                  && (s.firstWord == QLatin1String("select") || s.firstWord == QLatin1String("with"));
     return s;
 }
+
+namespace {
+
+// The dialect's clause for rows [offset, offset + limit) appended to a statement; hasOrder tells
+// whether the statement ends in its own ORDER BY.
+QString pageClause(const QString &core, bool hasOrder, Dialect dialect, qint64 offset, qint64 limit, int major) {
+    switch (dialect) {
+    case Dialect::SingleFile:
+    case Dialect::Sqlite:
+        return core + QStringLiteral("\nLIMIT %1 OFFSET %2").arg(limit < 0 ? -1 : limit).arg(offset);
+    case Dialect::MySql:
+        return core + QStringLiteral("\nLIMIT %1 OFFSET %2")
+                          .arg(limit < 0 ? QStringLiteral("18446744073709551615") : QString::number(limit))
+                          .arg(offset);
+    case Dialect::PostgreSql:
+        if (limit < 0)
+            return core + QStringLiteral("\nOFFSET %1").arg(offset);
+        return core + QStringLiteral("\nLIMIT %1 OFFSET %2").arg(limit).arg(offset);
+    case Dialect::SqlServer: {
+        // OFFSET needs an ORDER BY; without one the rows keep the order the server gives.
+        if (major > 0 && major < 11)
+            return {};
+        const QString ordered = hasOrder ? core : core + QStringLiteral("\nORDER BY (SELECT NULL)");
+        if (limit < 0)
+            return ordered + QStringLiteral("\nOFFSET %1 ROWS").arg(offset);
+        return ordered + QStringLiteral("\nOFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY").arg(offset).arg(qMax<qint64>(limit, 1));
+    }
+    case Dialect::Db2:
+    case Dialect::Oracle:
+        if (dialect == Dialect::Oracle && major > 0 && major < 12) {
+            // ROWNUM numbers the rows as they come out of the inner query, in its order.
+            const QString n = rowNumberColumn();
+            if (limit < 0)
+                return QStringLiteral("select * from (select q_.*, ROWNUM %1 from (\n%2\n) q_) where %1 > %3")
+                    .arg(n, core).arg(offset);
+            return QStringLiteral("select * from (select q_.*, ROWNUM %1 from (\n%2\n) q_ where ROWNUM <= %3) where %1 > %4")
+                .arg(n, core).arg(offset + limit).arg(offset);
+        }
+        if (limit < 0)
+            return core + QStringLiteral("\nOFFSET %1 ROWS").arg(offset);
+        return core + QStringLiteral("\nOFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY").arg(offset).arg(qMax<qint64>(limit, 1));
+    case Dialect::Generic:
+        return {};
+    }
+    return {};
+}
+
+} // namespace
+
+QString rowNumberColumn() { return QStringLiteral("QM_ROW_NO"); }
 
 void requireSingleStatement(const QString &sql, Dialect dialect) {
     const SqlShape s = analyseSql(sql, dialect);
@@ -177,26 +234,32 @@ QString countSql(const SqlShape &shape) {
     return QStringLiteral("select count(*) from (\n") + shape.countCore + QStringLiteral("\n) q_count");
 }
 
-QString pagedSql(const SqlShape &shape, Dialect dialect, qint64 offset, qint64 limit) {
+QString pagedSql(const SqlShape &shape, Dialect dialect, qint64 offset, qint64 limit, int serverMajor) {
     if (!shape.wrappable)
         return {};
-    switch (dialect) {
-    case Dialect::SingleFile:
-        return shape.core + QStringLiteral("\nLIMIT %1 OFFSET %2").arg(limit < 0 ? -1 : limit).arg(offset);
-    case Dialect::MySql:
-        return shape.core + QStringLiteral("\nLIMIT %1 OFFSET %2")
-                                .arg(limit < 0 ? QStringLiteral("18446744073709551615") : QString::number(limit))
-                                .arg(offset);
-    case Dialect::SqlServer:
-        if (!shape.hasOrderBy)
-            return {};
-        if (limit < 0)
-            return shape.core + QStringLiteral("\nOFFSET %1 ROWS").arg(offset);
-        return shape.core + QStringLiteral("\nOFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY").arg(offset).arg(limit);
-    case Dialect::Generic:
+    return pageClause(shape.core, shape.hasOrderBy, dialect, offset, limit, serverMajor);
+}
+
+// SQL Server and DB2 take no WITH inside a derived table.
+static bool takesDerived(const SqlShape &shape, Dialect dialect) {
+    if (!shape.derivable || dialect == Dialect::Generic)
+        return false;
+    if (shape.firstWord == QLatin1String("with") && (dialect == Dialect::SqlServer || dialect == Dialect::Db2))
+        return false;
+    return true;
+}
+
+QString derivedCountSql(const SqlShape &shape, Dialect dialect) {
+    if (!takesDerived(shape, dialect))
         return {};
-    }
-    return {};
+    return QStringLiteral("select count(*) from (\n") + shape.core + QStringLiteral("\n) q_count");
+}
+
+QString derivedPagedSql(const SqlShape &shape, Dialect dialect, qint64 offset, qint64 limit, int serverMajor) {
+    if (!takesDerived(shape, dialect))
+        return {};
+    return pageClause(QStringLiteral("select * from (\n") + shape.core + QStringLiteral("\n) q_page"), false,
+                      dialect, offset, limit, serverMajor);
 }
 
 QString unquoteName(const QString &name) {

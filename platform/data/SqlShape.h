@@ -25,6 +25,9 @@ struct SqlShape {
     QString countCore;        // core without its trailing ORDER BY: the order does not change a count
     // Re-running gives the same rows and changes nothing (select, with, values, show, pragma...).
     bool rerunnable = false;
+    // One select that may stand as a derived table, "(...) q", whatever clauses it has of its own
+    // (LIMIT, TOP, ...): nothing at its top level that changes data or locks (INTO, FOR, LOCK).
+    bool derivable = false;
 };
 
 SqlShape analyseSql(const QString &sql, Dialect dialect);
@@ -34,9 +37,19 @@ SqlShape analyseSql(const QString &sql, Dialect dialect);
 void requireSingleStatement(const QString &sql, Dialect dialect);
 
 // Text of a page query: rows from offset, at most limit rows (limit < 0: to the end). Empty when
-// the dialect cannot page this statement.
-QString pagedSql(const SqlShape &shape, Dialect dialect, qint64 offset, qint64 limit);
+// the dialect cannot page this statement. serverMajor is the database's major version (0: unknown,
+// taken as a current one): SQL Server before 2012 and Oracle before 12c have no OFFSET clause.
+QString pagedSql(const SqlShape &shape, Dialect dialect, qint64 offset, qint64 limit, int serverMajor = 0);
 QString countSql(const SqlShape &shape);
+
+// The same for a statement the database runs as a derived table: "select count(*) from (...) q"
+// and "select * from (...) q" paged. Empty when the dialect cannot take this statement so.
+QString derivedCountSql(const SqlShape &shape, Dialect dialect);
+QString derivedPagedSql(const SqlShape &shape, Dialect dialect, qint64 offset, qint64 limit, int serverMajor = 0);
+
+// Name of the helper column a page query may add at the end of its columns (the row number of
+// dialects that page by it); readers drop it.
+QString rowNumberColumn();
 
 // "select * from <table> [where ...] [order by ...]" over one table: the table as written in the
 // statement, its unquoted name and the text after it. Anything else (joins, groups, unions,

@@ -1,4 +1,5 @@
 #include "data/SqliteDriver.h"
+#include "data/ConnectionPool.h"
 #include "data/NumberText.h"
 #include "file/SingleFileDb.h"
 #include "file/private/SingleFileHandle.h"
@@ -136,12 +137,40 @@ private:
     bool m_started = false, m_done = false, m_onRow = false;
 };
 
-class SqliteDriver : public Driver {
+class SqliteDriver : public Driver, public Poolable {
 public:
-    explicit SqliteDriver(sqlite3 *db) : m_db(db) {}
+    SqliteDriver(sqlite3 *db, const QString &path) : m_db(db), m_path(path), m_file(FileIdentity::of(path)) {}
     ~SqliteDriver() override { sqlite3_close_v2(m_db); }
 
+    bool reusable() override {
+        return sqlite3_get_autocommit(m_db) && sqlite3_next_stmt(m_db, nullptr) == nullptr;
+    }
+    bool stillSound() override { return FileIdentity::of(m_path) == m_file; }
+
     Dialect dialect() const override { return Dialect::SingleFile; }
+
+    DbmsInfo dbms() const override {
+        DbmsInfo i;
+        i.name = QStringLiteral("SQLite");
+        i.version = QString::fromLatin1(sqlite3_libversion());
+        i.major = majorVersionOf(i.version);
+        return i;
+    }
+
+    // Preparing compiles the statement and names its columns; nothing runs.
+    QStringList describe(const QString &sql) override {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+            fail(m_db);
+        QStringList names;
+        if (st) {
+            for (int i = 0, n = sqlite3_column_count(st); i < n; ++i)
+                names.append(QString::fromUtf8(sqlite3_column_name(st, i)));
+            sqlite3_finalize(st);
+        }
+        return names;
+    }
 
     // Every statement of the text runs. The first one with columns is the result and streams;
     // the others run to their end. Parameters belong to the first statement.
@@ -231,6 +260,7 @@ public:
 
 private:
     std::unique_ptr<Cursor> run(const QString &sql, const Row &params, bool keepRowSet) {
+        noteStatement(sql);
         const QByteArray text = sql.toUtf8();
         const char *p = text.constData();
         std::unique_ptr<Cursor> result;
@@ -288,14 +318,16 @@ private:
     }
 
     sqlite3 *m_db;
+    QString m_path;
+    FileIdentity m_file;
 };
 
 } // namespace
 
 std::unique_ptr<Driver> openSqliteDriver(const Route &route) {
-    return std::make_unique<SqliteDriver>(sfdb::open(route.path, route.password));
+    return std::make_unique<SqliteDriver>(sfdb::open(route.path, route.password), route.path);
 }
 
-std::unique_ptr<Driver> sqliteDriverOver(sqlite3 *db) { return std::make_unique<SqliteDriver>(db); }
+std::unique_ptr<Driver> sqliteDriverOver(sqlite3 *db) { return std::make_unique<SqliteDriver>(db, QString()); }
 
 } // namespace db

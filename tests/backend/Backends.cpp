@@ -96,11 +96,53 @@ Backend mariaDbDsn() {
     });
 }
 
+QString pgAdminString(const PgServer &srv) {
+    return db::ConnectionString::build({{"driver", "PostgreSQL Unicode"},
+                                        {"server", srv.host},
+                                        {"port", QString::number(srv.port)},
+                                        {"database", srv.database},
+                                        {"uid", srv.user},
+                                        {"pwd", srv.password},
+                                        {"CommLog", "0"}});
+}
+
+// PostgreSQL through a unixODBC data source (psqlODBC), a database of its own per test.
+Backend postgresDsn() {
+    Backend b;
+    b.name = "PostgresDsn";
+    b.dialect = db::Dialect::PostgreSql;
+    b.setup = [] {
+        FreshDatabase f;
+        const auto srv = pgServer();
+        if (!srv) {
+            f.skipReason = QStringLiteral("no PostgreSQL test server (run scripts/test.sh)");
+            return f;
+        }
+        const QString database = QStringLiteral("qm_backend_") + uniqueSuffix();
+        db::openOdbcDriver(db::route(pgAdminString(*srv)))
+            ->execute(QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8'").arg(database));
+        const QString dsn = addOdbcDsn(QStringLiteral("qm_pg_") + uniqueSuffix(),
+                                       {{"Driver", "PostgreSQL Unicode"},
+                                        {"Servername", srv->host},
+                                        {"Port", QString::number(srv->port)},
+                                        {"Database", database},
+                                        {"CommLog", "0"},
+                                        {"Debug", "0"}});
+        f.connectionString = db::ConnectionString::build({{"dsn", dsn}, {"uid", srv->user}, {"pwd", srv->password}});
+        f.cleanup = [srv = *srv, database] {
+            db::openOdbcDriver(db::route(pgAdminString(srv)))
+                ->execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(database));
+        };
+        return f;
+    };
+    return b;
+}
+
 // An SQLite file through the SQLite3 ODBC driver's data source: a generic ODBC source.
 Backend sqliteDsn() {
     Backend b;
     b.name = "SqliteDsn";
-    b.dialect = db::Dialect::Generic;
+    b.dialect = db::Dialect::Sqlite;
     b.setup = [] {
         FreshDatabase f;
         const QString path = freshFileName();
@@ -123,6 +165,7 @@ const std::vector<Backend> &backends() {
         l.push_back(mariaDb());
         l.push_back(mariaDbDsn());
         l.push_back(sqliteDsn());
+        l.push_back(postgresDsn());
         return l;
     }();
     return list;

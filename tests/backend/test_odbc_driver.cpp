@@ -321,7 +321,7 @@ TEST(OdbcDsn, SqliteFileThroughTheSqlite3Driver) {
     const QString file = testing_support::tempDir() + "/" + pidName("odbc") + ".db";
     const QString dsn = testing_support::addOdbcDsn(pidName("qm_sqlite"), {{"Driver", "SQLite3"}, {"Database", file}});
     auto d = open("dsn=" + dsn);
-    EXPECT_EQ(d->dialect(), Dialect::Generic);
+    EXPECT_EQ(d->dialect(), Dialect::Sqlite);
     EXPECT_EQ(d->quoteIdentifier("a\"b"), "\"a\"\"b\"");
     d->execute("create table 人员 (id integer primary key, 名 text, r real, b blob)");
     d->execute("create view v as select 名 from 人员");

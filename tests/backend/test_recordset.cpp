@@ -119,7 +119,8 @@ TEST_P(RecordsetTest, CountAndPositionForStatementShapes) {
     exec("CREATE TABLE u (ID INTEGER, NAME VARCHAR(10))");
     exec("INSERT INTO u VALUES (100, 'x')");
     exec("INSERT INTO u VALUES (101, NULL)");
-    const bool limitSyntax = backend().dialect == db::Dialect::SingleFile || backend().dialect == db::Dialect::MySql;
+    const bool limitSyntax = backend().dialect == db::Dialect::SingleFile || backend().dialect == db::Dialect::MySql
+                             || backend().dialect == db::Dialect::Sqlite || backend().dialect == db::Dialect::PostgreSql;
     struct Case {
         QString sql;
         QStringList ids;
@@ -217,9 +218,10 @@ TEST_P(RecordsetTest, ValuesInTheirNaturalTextForm) {
 }
 
 TEST_P(RecordsetTest, BinaryAsUpperCaseHex) {
-    const QString type = backend().dialect == db::Dialect::SqlServer ? "VARBINARY(10)" : "BLOB";
+    const bool pg = backend().dialect == db::Dialect::PostgreSql;
+    const QString type = backend().dialect == db::Dialect::SqlServer ? "VARBINARY(10)" : pg ? "BYTEA" : "BLOB";
     exec(QStringLiteral("CREATE TABLE b (ID INTEGER, B %1)").arg(type));
-    exec("INSERT INTO b VALUES (1, X'00FF1a')");
+    exec(pg ? "INSERT INTO b VALUES (1, '\\x00FF1a')" : "INSERT INTO b VALUES (1, X'00FF1a')");
     Recordset rs;
     rs.Open("select B from b", conn);
     EXPECT_EQ(rs.value(0), "00FF1A");

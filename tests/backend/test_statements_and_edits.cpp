@@ -5,6 +5,7 @@
 #include "data/Dataset.h"
 #include "base/DbError.h"
 #include "ui/DataSource.h"
+#include <QSet>
 
 using namespace testing_support;
 
@@ -32,7 +33,22 @@ protected:
         second.Close();
         BackendTest::TearDown();
     }
-    QString binaryType() const { return backend().dialect == db::Dialect::MySql ? "VARBINARY(16)" : "BLOB"; }
+    QString binaryType() const {
+        switch (backend().dialect) {
+        case db::Dialect::MySql:
+            return "VARBINARY(16)";
+        case db::Dialect::PostgreSql:
+            return "BYTEA";
+        default:
+            return "BLOB";
+        }
+    }
+    // A binary literal of hexadecimal digits.
+    QString hexLiteral(const QString &hex) const {
+        if (backend().dialect == db::Dialect::PostgreSql)
+            return "'\\x" + hex + "'::bytea";
+        return "X'" + hex + "'";
+    }
 
     db::Connection second;
 };
@@ -70,8 +86,8 @@ TEST_P(StatementsAndEditsTest, ChangeSavedByAnotherUserIsNotOverwritten) {
 // Floating-point and binary columns do not keep a row without a key from being found.
 TEST_P(StatementsAndEditsTest, KeylessRowsWithFloatAndBinaryColumnsAreEdited) {
     exec("CREATE TABLE m (LABEL VARCHAR(10), R FLOAT, D DOUBLE PRECISION, B " + binaryType() + ")");
-    exec("INSERT INTO m VALUES ('a', 1.1, 0.1, X'00FF10')");
-    exec("INSERT INTO m VALUES ('b', 2.2, 0.3, X'ABCD')");
+    exec("INSERT INTO m VALUES ('a', 1.1, 0.1, " + hexLiteral("00FF10") + ")");
+    exec("INSERT INTO m VALUES ('b', 2.2, 0.3, " + hexLiteral("ABCD") + ")");
     exec("INSERT INTO m VALUES ('c', 1.5, 0.5, NULL)");
     exec("INSERT INTO m VALUES ('c', 2.5, 0.5, NULL)");
     db::TableDataset t;
@@ -95,6 +111,40 @@ TEST_P(StatementsAndEditsTest, KeylessRowsWithFloatAndBinaryColumnsAreEdited) {
     } else {
         EXPECT_TRUE(err.contains("无法区分")) << err.toStdString();
         EXPECT_EQ(otherScalar("select count(*) from m where LABEL = 'c'"), "2");
+    }
+}
+
+// Blocks are read apart in time. Rows another user changes in between (PostgreSQL moves an
+// updated row to the end of the table) must neither show twice nor vanish, and an edit must land
+// on the row shown at that place: a table and a search are read in key order.
+TEST_P(StatementsAndEditsTest, RowsChangedBetweenBlockReadsKeepTheirPlace) {
+    makeNumbered("t", 450);
+    for (const bool search : {false, true}) {
+        SCOPED_TRACE(search ? "search" : "table");
+        db::TableDataset table;
+        db::QueryDataset query;
+        db::Dataset &ds = search ? static_cast<db::Dataset &>(query) : table;
+        ds.setConnection(&conn);
+        table.setCommandText(q("t"));
+        query.SQL() << "select * from " + q("t") + " where NAME like '%n%'";
+        ds.Open();
+        ASSERT_EQ(ds.RecordCount(), 450);
+        ASSERT_EQ(ds.value(0, 0), "1");
+
+        other().driver().execute("UPDATE " + q("t") + " SET SCORE = SCORE + 1 WHERE ID <= 120");
+        QSet<QString> seen;
+        for (qint64 row = 0; row < 450; ++row) {
+            const QString id = ds.value(row, 0).value_or("NULL");
+            EXPECT_EQ(id, QString::number(row + 1)) << "row " << row;
+            seen.insert(id);
+        }
+        EXPECT_EQ(seen.size(), 450);
+
+        other().driver().execute("UPDATE " + q("t") + " SET NAME = NAME WHERE ID BETWEEN 200 AND 260");
+        const QString name = search ? "n-search" : "n-table";
+        db::Row r = {ds.value(230, 0), name, ds.value(230, 2)};
+        ds.updateRow(230, r);
+        EXPECT_EQ(otherScalar("select ID from " + q("t") + " where NAME = '" + name + "'"), "231");
     }
 }
 
@@ -179,7 +229,8 @@ TEST_P(StatementsAndEditsTest, TransactionsAlwaysEndInAutoCommit) {
     // A commit the database refuses: a deferred foreign key, where the backend has them.
     if (backend().dialect == db::Dialect::MySql)
         return;
-    exec("PRAGMA foreign_keys = ON");
+    if (backend().dialect == db::Dialect::SingleFile || backend().dialect == db::Dialect::Sqlite)
+        exec("PRAGMA foreign_keys = ON");
     exec("CREATE TABLE parent (ID INTEGER PRIMARY KEY)");
     exec("CREATE TABLE child (PID INTEGER REFERENCES parent (ID) DEFERRABLE INITIALLY DEFERRED)");
     drv.begin();

@@ -29,6 +29,18 @@ std::optional<MySqlServer> mysqlServer() {
     return s;
 }
 
+std::optional<PgServer> pgServer() {
+    if (!qEnvironmentVariableIsSet("QM_TEST_PG_HOST"))
+        return std::nullopt;
+    PgServer s;
+    s.host = qEnvironmentVariable("QM_TEST_PG_HOST");
+    s.port = qEnvironmentVariableIntValue("QM_TEST_PG_PORT");
+    s.user = qEnvironmentVariable("QM_TEST_PG_USER");
+    s.password = qEnvironmentVariable("QM_TEST_PG_PASSWORD");
+    s.database = qEnvironmentVariable("QM_TEST_PG_DB");
+    return s;
+}
+
 QString tempDir() {
     static QTemporaryDir dir(QDir::tempPath() + "/qmtest-XXXXXX");
     return dir.path();

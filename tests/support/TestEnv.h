@@ -17,6 +17,14 @@ struct MySqlServer {
 // configured the test is skipped, unless QM_TEST_REQUIRE_SERVERS is set, where it fails.
 std::optional<MySqlServer> mysqlServer();
 
+struct PgServer {
+    QString host, user, password, database;
+    int port = 0;
+};
+
+// The PostgreSQL server the test command started (QM_TEST_PG_* variables); same rules.
+std::optional<PgServer> pgServer();
+
 // Points unixODBC at ini files in a private folder (ODBCINI/ODBCSYSINI) and writes DSNs there.
 // Returns the DSN name. Call before the first ODBC connection of the process.
 QString addOdbcDsn(const QString &name, const QList<QPair<QString, QString>> &keys);

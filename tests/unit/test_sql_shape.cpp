@@ -91,7 +91,8 @@ TEST(SqlShape, PagingClausePerDialect) {
     EXPECT_EQ(db::pagedSql(ordered, db::Dialect::MySql, 20, 10), "select * from t order by 1\nLIMIT 10 OFFSET 20");
     EXPECT_EQ(db::pagedSql(ordered, db::Dialect::SqlServer, 20, 10),
               "select * from t order by 1\nOFFSET 20 ROWS FETCH NEXT 10 ROWS ONLY");
-    EXPECT_EQ(db::pagedSql(unordered, db::Dialect::SqlServer, 20, 10), "");
+    EXPECT_EQ(db::pagedSql(unordered, db::Dialect::SqlServer, 20, 10),
+              "select * from t\nORDER BY (SELECT NULL)\nOFFSET 20 ROWS FETCH NEXT 10 ROWS ONLY");
     EXPECT_EQ(db::pagedSql(ordered, db::Dialect::Generic, 20, 10), "");
     EXPECT_EQ(db::countSql(ordered), "select count(*) from (\nselect * from t \n) q_count");
 }
