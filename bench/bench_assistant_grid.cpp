@@ -4,6 +4,8 @@
 #include "Unit1.h"
 #include "Unit7.h"
 #include "file/SingleFileDb.h"
+#include "support/ProcessMemory.h"
+#include "support/Sqlite.h"
 #include "ui/DBGrid.h"
 #include "ui/ErrorBox.h"
 #include <QApplication>
@@ -15,38 +17,23 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <cstdio>
-#include <sqlite3.h>
 
 namespace {
 
 const int kRows = 1000000;
 
-long peakKb() {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 void makeBigDb(const QString &path) {
     if (QFile::exists(path))
         return;
     sfdb::create(path, {});
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    const char *sql =
-        "create table big (id integer primary key, name text, amount real, note text);"
-        "insert into big with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000000) "
-        "select i, 'name ' || i, i * 0.25, '备注 ' || (i % 97) from n;";
-    char *err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", err);
-        sqlite3_free(err);
+    try {
+        testing_support::sqlExecFile(
+            path, "create table big (id integer primary key, name text, amount real, note text);"
+                  "insert into big with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000000) "
+                  "select i, 'name ' || i, i * 0.25, '备注 ' || (i % 97) from n;");
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.description()));
     }
-    sqlite3_close(db);
 }
 
 } // namespace
@@ -58,7 +45,7 @@ int main(int argc, char **argv) {
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     const QString path = dir + "/bench_assistant_big.mdb";
     makeBigDb(path);
-    std::printf("peak after making the file: %ld KB\n", peakKb());
+    std::printf("peak after making the file: %ld KB\n", testing_support::peakResidentKb());
 
     ui::setApplicationTitle(settings::ApplicationTitle());
     assistant::CreateForms();
@@ -92,7 +79,7 @@ int main(int argc, char **argv) {
     Form1->DBGrid1->viewport()->repaint();
     std::printf("middle shown in %lld ms\n", t.elapsed());
 
-    const long peak = peakKb();
+    const long peak = testing_support::peakResidentKb();
     std::printf("peak memory: %ld KB (goal under 100 MB = 102400 KB)\n", peak);
     const bool ok = openMs < 300 && peak < 102400 && Form1->DBGrid1->cellText(last, 1) == "name 1000000";
     assistant::DestroyForms();

@@ -6,6 +6,7 @@
 //   bench_jet_read [file.mdb|file.accdb ...]   (default: the fixtures of the tests)
 #include "data/Connection.h"
 #include "data/Recordset.h"
+#include "support/ProcessMemory.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,14 +36,6 @@ template <class F> double timeMs(F f, int runs = 15) {
         t.push_back(double(e.nsecsElapsed()) / 1e6);
     }
     return median(t);
-}
-
-long rssKb() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * 4 : -1;
 }
 
 QString connString(const QString &path) { return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path; }
@@ -145,10 +138,10 @@ int main(int argc, char **argv) {
     const QString table = largestTable(path, &rows);
     for (int i = 0; i < 50; ++i)
         page(path, table, i % 2);
-    const long before = rssKb();
+    const long before = testing_support::residentKb();
     for (int i = 0; i < 1000; ++i)
         page(path, table, i % 2);
-    const long after = rssKb();
+    const long after = testing_support::residentKb();
     std::printf("memory: %ld KB after 50 page moves, %ld KB after 1050 (growth %ld KB)\n", before, after,
                 after - before);
     return 0;

@@ -8,19 +8,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include "support/ProcessMemory.h"
 #include <cstdio>
 
 namespace {
-
-long vmRssKb() {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 } // namespace
 
@@ -49,7 +40,7 @@ int main(int argc, char **argv) {
                        .arg(table)
                        .arg(rows));
 
-        const long before = vmRssKb();
+        const long before = testing_support::residentKb();
         long peak = before;
         QElapsedTimer t;
         t.start();
@@ -59,7 +50,7 @@ int main(int argc, char **argv) {
             for (int i = 0; i < c->columnCount(); ++i)
                 chars += c->value(i).value_or(QString()).size();
             if (++n % 50000 == 0)
-                peak = std::max(peak, vmRssKb());
+                peak = std::max(peak, testing_support::residentKb());
         }
         const double ours = t.nsecsElapsed() / 1e6;
 

@@ -9,6 +9,7 @@
 #include "data/Recordset.h"
 #include "file/SingleFileDb.h"
 
+#include "support/ProcessMemory.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,16 +26,6 @@ namespace {
 constexpr qint64 kRows = 1000000;
 constexpr qint64 kPageSize = 10;
 const QString kStatement = QStringLiteral("select * from t order by 1 desc");
-
-qint64 statusKb(const char *key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 // Resets the peak (VmHWM) to the current resident size.
 void resetPeak() {
@@ -53,12 +44,12 @@ Measure timeIt(const std::function<void()> &work, int runs = 5) {
     qint64 peak = 0;
     for (int i = 0; i < runs; ++i) {
         resetPeak();
-        const qint64 idle = statusKb("VmRSS:");
+        const qint64 idle = testing_support::residentKb();
         QElapsedTimer t;
         t.start();
         work();
         times.push_back(t.nsecsElapsed() / 1e6);
-        peak = std::max(peak, statusKb("VmHWM:") - idle);
+        peak = std::max(peak, testing_support::peakResidentKb() - idle);
     }
     std::sort(times.begin(), times.end());
     return {times[times.size() / 2], peak};

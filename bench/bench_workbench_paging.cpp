@@ -5,7 +5,8 @@
 #include "Module1.h"
 #include "data/Connection.h"
 #include "data/Recordset.h"
-#include "ui/MessageBox.h"
+#include "support/FakeMessageBox.h"
+#include "support/Sqlite.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,35 +14,25 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <sqlite3.h>
 
 namespace {
 
-// Answers every box and remembers the last one, so an error shows up in the output.
-struct SilentBoxes : ui::MessageBoxService {
-    QString last;
-    int count = 0;
-    ui::Answer show(QWidget *, const ui::MessageRequest &r) override {
-        last = r.title + ": " + r.text;
-        ++count;
-        return r.buttons == ui::Buttons::Ok ? ui::Answer::Ok : r.defaultAnswer;
-    }
-};
+// What the last box said, so that an error shows up in the output.
+QString lastBox(const testing_support::FakeMessageBox &boxes) {
+    return boxes.shown.isEmpty() ? QString() : boxes.last().title + ": " + boxes.last().text;
+}
 
 void build(const QString &path, int rows) {
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    const QString sql = QStringLiteral(
-        "begin; create table big (id integer primary key, name text, amount real, note text);"
-        "with recursive c(i) as (select 1 union all select i+1 from c where i < %1) "
-        "insert into big select i, 'name ' || i, i * 0.25, 'a note of some length for row ' || i from c;"
-        "commit;").arg(rows);
-    char *err = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "build failed: %s\n", err);
+    try {
+        testing_support::sqlExecFile(path, QStringLiteral(
+            "begin; create table big (id integer primary key, name text, amount real, note text);"
+            "with recursive c(i) as (select 1 union all select i+1 from c where i < %1) "
+            "insert into big select i, 'name ' || i, i * 0.25, 'a note of some length for row ' || i from c;"
+            "commit;").arg(rows));
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "build failed: %s\n", qPrintable(e.description()));
         std::exit(1);
     }
-    sqlite3_close(db);
 }
 
 double median(std::vector<double> v) {
@@ -85,8 +76,7 @@ int main(int argc, char **argv) {
     build(path, rows);
     const QString conn = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Jet OLEDB:Database Password=";
 
-    SilentBoxes boxes;
-    ui::setMessageBoxService(&boxes);
+    testing_support::FakeMessageBox boxes;   // answers every box
     Form1 form;
     form.show();
     form.Combo2->setText(conn);
@@ -95,8 +85,8 @@ int main(int argc, char **argv) {
     form.Combo1->setCurrentIndex(pick);
     emit form.Combo1->activated(pick);
     form.Command2->click();   // page 1 of all fields, 10 a page
-    if (boxes.count != 1) {
-        std::fprintf(stderr, "setup failed: %s\n", qPrintable(boxes.last));
+    if (boxes.shown.size() != 1) {
+        std::fprintf(stderr, "setup failed: %s\n", qPrintable(lastBox(boxes)));
         return 1;
     }
 
@@ -112,14 +102,13 @@ int main(int argc, char **argv) {
             form.nextpage->click();   // renders synchronously: Text2 is written when it returns
             ui.push_back(t.nsecsElapsed() / 1e6);
         }
-        if (Module1().CurrentPage != target || boxes.count != 1) {
-            std::fprintf(stderr, "render failed: %s\n", qPrintable(boxes.last));
+        if (Module1().CurrentPage != target || boxes.shown.size() != 1) {
+            std::fprintf(stderr, "render failed: %s\n", qPrintable(lastBox(boxes)));
             return 1;
         }
         const double u = median(ui), l = median(layer);
         std::printf("page %6lld: nextpage to Text2 %8.2f ms, layer page read %8.2f ms, ratio %.2f %s\n",
                     static_cast<long long>(target), u, l, u / l, u / l <= 1.5 ? "(within 1.5x)" : "(OVER 1.5x)");
     }
-    ui::setMessageBoxService(nullptr);
     return 0;
 }

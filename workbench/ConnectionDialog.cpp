@@ -19,7 +19,7 @@ ConnectionDialog::ConnectionDialog(const QString &caption, const char *frameName
     m_frame = new wb::Frame(this);
     m_frame->setObjectName(QLatin1String(frameName));
     m_frame->setTitle(frameCaption);
-    m_frame->setCaptionColour(wb::vbColour(captionColour));
+    m_frame->setCaptionColour(wb::bgrColour(captionColour));
     ui::placeTwips(m_frame, frameTwips);
     closeOnEscape();
 }

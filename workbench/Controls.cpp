@@ -120,7 +120,7 @@ void fitLineHeight(QLabel *label) {
         label->setGeometry(g.x(), g.y() - (need - g.height()) / 2, g.width(), need);
 }
 
-QColor vbColour(quint32 value) {
+QColor bgrColour(quint32 value) {
     if (value & 0x80000000u) {
         // The system colours the windows use, with the values of the classic desktop scheme.
         switch (value & 0xFF) {

@@ -12,7 +12,7 @@
 namespace wb {
 
 // 0x00BBGGRR; 0x80000000 + n is the platform's system colour n.
-QColor vbColour(quint32 value);
+QColor bgrColour(quint32 value);
 
 // Removes leading and trailing spaces (U+0020 only; tabs and line breaks stay).
 QString trimSpaces(const QString &s);
@@ -67,8 +67,8 @@ private:
 // shrinks to fit, and the tooltip gives the whole text when it still does not.
 void keepTextReadable(QLineEdit *box);
 
-// Makes a label of a too-small design height tall enough for a line of its font, keeping its
-// left, width and middle, so that no glyph is cut at the bottom.
+// Makes a label too low for a line of its font tall enough for one, keeping its left, width and
+// middle, so that no glyph is cut at the bottom.
 void fitLineHeight(QLabel *label);
 
 // A drop-down combo box whose typed text is its own: filling or clearing its list leaves the

@@ -90,14 +90,14 @@ void Form1::buildControls() {
     Combo2 = combo(client, "Combo2", 1020, 230, 8520, 300);
     Combo2->raise();   // lies in front of the frame
 
-    const QColor slate = wb::vbColour(0x007C5A47);
-    const QColor white = wb::vbColour(0x00FFFFFF);
-    const QColor inactiveCaptionText = wb::vbColour(0x80000013);
+    const QColor slate = wb::bgrColour(0x007C5A47);
+    const QColor white = wb::bgrColour(0x00FFFFFF);
+    const QColor inactiveCaptionText = wb::bgrColour(0x80000013);
 
     Combo1 = combo(client, "Combo1", 120, 840, 2000, 300);
     wb::setColours(Combo1, slate, white);
     Label1 = label(client, "Label1", QString(), 120, 1250, 1935, 195);
-    wb::setColours(Label1, QColor(), wb::vbColour(0x00000080));
+    wb::setColours(Label1, QColor(), wb::bgrColour(0x00000080));
     List1 = new QListWidget(client);
     List1->setObjectName(QStringLiteral("List1"));
     ui::placeTwips(List1, 120, 1560, 2000, 1920);
@@ -115,7 +115,7 @@ void Form1::buildControls() {
     Text3 = new wb::TextBox(client);
     Text3->setObjectName(QStringLiteral("Text3"));
     ui::placeTwips(Text3, 120, 4920, 2055, 2655);
-    wb::setColours(Text3, slate, wb::vbColour(0x00E0E0E0));
+    wb::setColours(Text3, slate, wb::bgrColour(0x00E0E0E0));
     Text3->setText(QStringLiteral("SQL语句输入框") + kCRLF);
 
     Text2 = new wb::TextBox(client);
@@ -149,7 +149,7 @@ void Form1::buildControls() {
     ui::placeTwips(Text4, 0, 8200, 10600, 320);
     Text4->setAlignment(Qt::AlignCenter);
     Text4->setReadOnly(true);
-    wb::setColours(Text4, inactiveCaptionText, wb::vbColour(0x00404040));
+    wb::setColours(Text4, inactiveCaptionText, wb::bgrColour(0x00404040));
 
     // Tab order: connection, SQL box, tables and fields, then the page area and the status line.
     const QList<QWidget *> order = {Combo2, Command1, Text3, Command5, Command6, Combo1,

@@ -22,7 +22,7 @@ void Form1::showclear_Click() { Text2->setText(QString()); }
 void Form1::showbg_Click() {
     try {
         if (const auto c = ui::chooseColor(this))
-            wb::setColours(Text2, wb::vbColour(*c), QColor());
+            wb::setColours(Text2, wb::bgrColour(*c), QColor());
     } catch (...) {
         ShowErrorMessage();
     }
@@ -31,7 +31,7 @@ void Form1::showbg_Click() {
 void Form1::showfont_Click() {
     try {
         if (const auto c = ui::chooseColor(this))
-            wb::setColours(Text2, QColor(), wb::vbColour(*c));
+            wb::setColours(Text2, QColor(), wb::bgrColour(*c));
     } catch (...) {
         ShowErrorMessage();
     }

@@ -264,7 +264,7 @@ Route sqlServerRoute(const ConnectionString &cs, bool oleDb, const QString &aske
     return r;
 }
 
-constexpr qulonglong kFoundRows = 2;             // row counts are matched rows, as ADO reports
+constexpr qulonglong kFoundRows = 2;             // row counts are matched rows, changed or not
 constexpr qulonglong kNoCache = 1048576;         // stream results (drivers that can)
 constexpr qulonglong kForwardCursor = 2097152;
 

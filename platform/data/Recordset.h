@@ -1,5 +1,6 @@
 #pragma once
-// A read-only, keyset-style recordset with ADO's paging members. It never holds a whole result:
+// A read-only, keyset-style recordset that pages (page size, page count, absolute page) and counts
+// its records. It never holds a whole result:
 // counting and positioning are done by the server where the statement allows (count(*) and
 // LIMIT/OFFSET or the dialect's equivalent, around the statement or around it as a derived
 // table), else by streaming the statement once.

@@ -25,6 +25,14 @@ protected:
     }
 
     const Backend &backend() const { return GetParam(); }
+    // The first value of a statement read through c (the test's connection unless named); empty
+    // when there is no row.
+    QString scalar(const QString &sql) { return scalarOn(conn, sql); }
+    static QString scalarOn(db::Connection &c, const QString &sql) {
+        db::Recordset rs;
+        rs.Open(sql, c);
+        return rs.IsEOF() ? QString() : rs.text(0);
+    }
     void exec(const QString &sql) { conn.driver().execute(sql); }
     QString q(const QString &name) { return conn.driver().quoteIdentifier(name); }
 

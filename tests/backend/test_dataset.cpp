@@ -8,14 +8,7 @@ using namespace testing_support;
 
 namespace {
 
-class DatasetTest : public BackendTest {
-protected:
-    QString scalar(const QString &sql) {
-        db::Recordset rs;
-        rs.Open(sql, conn);
-        return rs.IsEOF() ? QString() : rs.text(0);
-    }
-};
+class DatasetTest : public BackendTest {};
 
 TEST_P(DatasetTest, TableIsCountedAndReadInBlocks) {
     makeNumbered("big", 450);

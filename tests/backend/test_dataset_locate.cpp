@@ -2,6 +2,7 @@
 // forced on tables that have them: the same edits give the same table as through the key, and a
 // row another user changed or deleted is refused the same way. Checked through a second connection.
 #include "BackendTest.h"
+#include "support/Errors.h"
 #include "data/Dataset.h"
 #include "base/DbError.h"
 #include "support/Errors.h"

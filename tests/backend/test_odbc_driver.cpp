@@ -1,6 +1,7 @@
 // The unixODBC provider against the real drivers: MariaDB Connector/ODBC, FreeTDS, SQLite3 ODBC.
 #include "data/ConnectionString.h"
 #include "data/OdbcDriver.h"
+#include "support/ProcessMemory.h"
 #include "support/TestEnv.h"
 #include <QCoreApplication>
 #include <QFile>
@@ -35,16 +36,6 @@ QStringList tableNames(db::Driver &d) {
     for (const auto &t : d.tables())
         names << t.name;
     return names;
-}
-
-[[maybe_unused]] long vmRssKb() { // unused in the sanitized build
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
 }
 
 // A table of the test process's own, dropped at the end of the test.
@@ -284,7 +275,7 @@ TEST(OdbcMariaDb, LargeResultIsReadWithBoundedMemory) {
     auto d = open(srv.connectionString());
     ScratchTable t(*d, "big", "id int primary key, v varchar(100)");
     d->execute("insert into " + t.q() + " select seq, concat(repeat('x', 80), seq) from seq_1_to_200000");
-    const long before = vmRssKb();
+    const long before = testing_support::residentKb();
     auto c = d->query("select id, v from " + t.q());
     qint64 rows = 0, chars = 0;
     long peak = before;
@@ -292,7 +283,7 @@ TEST(OdbcMariaDb, LargeResultIsReadWithBoundedMemory) {
         ++rows;
         chars += c->value(1)->size();
         if (rows % 10000 == 0)
-            peak = qMax(peak, vmRssKb());
+            peak = qMax(peak, testing_support::residentKb());
     }
     EXPECT_EQ(rows, 200000);
     EXPECT_GT(chars, 200000 * 80);

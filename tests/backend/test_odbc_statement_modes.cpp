@@ -2,6 +2,7 @@
 // at a time (drivers with a single active statement, MariaDB's from 3.1.17) and batches of several
 // statements or result sets (MariaDB with its multi-statement option, procedures).
 #include "Backends.h"
+#include "support/Errors.h"
 #include "data/Connection.h"
 #include "data/OdbcDriver.h"
 #include "data/Recordset.h"

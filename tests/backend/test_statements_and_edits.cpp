@@ -13,22 +13,13 @@ namespace {
 
 class StatementsAndEditsTest : public BackendTest {
 protected:
-    QString scalar(const QString &sql) {
-        db::Recordset rs;
-        rs.Open(sql, conn);
-        return rs.IsEOF() ? QString() : rs.text(0);
-    }
     // A second program on the same database.
     db::Connection &other() {
         if (!second.IsOpen())
             second.Open(fresh.connectionString);
         return second;
     }
-    QString otherScalar(const QString &sql) {
-        db::Recordset rs;
-        rs.Open(sql, other());
-        return rs.IsEOF() ? QString() : rs.text(0);
-    }
+    QString otherScalar(const QString &sql) { return scalarOn(other(), sql); }
     void TearDown() override {
         second.Close();
         BackendTest::TearDown();

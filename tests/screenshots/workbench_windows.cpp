@@ -14,15 +14,12 @@ TEST_F(RenderTest, WorkbenchWindows) {
     };
     save(form.get(), "workbench_form1_startup");
     for (const char *menu : {"dataaccess", "datamssql", "dataodbc", "datadb2", "dataoracle", "datamysql"}) {
-        find<QAction>(menu)->trigger();
-        settle();
-        for (QWidget *t : QApplication::topLevelWidgets())
-            if (qobject_cast<ui::SecondaryWindow *>(t) && t->isVisible()) {
-                if (auto *pw = t->findChild<QLineEdit *>(QString(menu) == "dataoracle" ? "Text3" : (QString(menu) == "dataaccess" ? "Text2" : "Text4")))
-                    pw->setText("secret");
-                save(t, QString("workbench_dialog_") + menu);
-                t->close();
-            }
+        if (QWidget *t = openByMenu(menu)) {
+            if (auto *pw = t->findChild<QLineEdit *>(QString(menu) == "dataoracle" ? "Text3" : (QString(menu) == "dataaccess" ? "Text2" : "Text4")))
+                pw->setText("secret");
+            save(t, QString("workbench_dialog_") + menu);
+            t->close();
+        }
         settle();
     }
     connectWith(jetString(makeSqliteDb("shots.db", kUsersSql)));

@@ -10,6 +10,7 @@
 #include "Unit6.h"
 #include "Unit7.h"
 #include "data/Connection.h"
+#include <QTest>
 #include "data/Dataset.h"
 #include "data/Recordset.h"
 #include "file/SingleFileDb.h"
@@ -93,14 +94,18 @@ protected:
         Form7->MaskEdit1->setText(password);
         Form7->SpeedButton2->click();
     }
-    void connectMySql(const testing_support::MySqlServer &srv) {
+    enum class ConnectBy { Button, EnterInPasswordBox };
+    void connectMySql(const testing_support::MySqlServer &srv, ConnectBy by = ConnectBy::Button) {
         Form1->MySQL1Click();
         Form3->Edit1->setText(srv.host);
         Form3->Edit4->setText(QString::number(srv.port));
         Form3->Edit2->setText(srv.database);
         Form3->Edit3->setText(srv.user);
         Form3->Edit5->setText(srv.password);
-        Form3->Button1->click();
+        if (by == ConnectBy::Button)
+            Form3->Button1->click();
+        else
+            QTest::keyClick(Form3->Edit5, Qt::Key_Return);
         ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.last().text.toStdString();
     }
     // Opens the listed table by making it the list's current item, as a click does.

@@ -195,15 +195,8 @@ TEST_F(AssistantTest, MySqlConnectOpensBareNamesAndSearches) {
                                       "character set utf8mb4",
                 "insert into " + t + " values (1, 'apple', 1.50, 'it''s'), (2, '苹果汁', 3.25, 'back\\\\slash'), (3, 'pear', 2, null)",
                 "create table `" + spaced + "` (x int)", "insert into `" + spaced + "` values (1), (2)"});
-    Form1->MySQL1Click();
-    Form3->Edit1->setText(srv.host);
-    Form3->Edit4->setText(QString::number(srv.port));
-    Form3->Edit2->setText(srv.database);
-    Form3->Edit3->setText(srv.user);
-    Form3->Edit5->setText(srv.password);
     // Enter in the password box connects.
-    QTest::keyClick(Form3->Edit5, Qt::Key_Return);
-    ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.last().text.toStdString();
+    connectMySql(srv, ConnectBy::EnterInPasswordBox);
     EXPECT_FALSE(Form3->isVisible());
     EXPECT_EQ(band(0), QStringLiteral("MY SQL"));
     EXPECT_EQ(band(1), QStringLiteral("主机地址：") + srv.host + QStringLiteral(",数据库名称：") + srv.database);

@@ -2,39 +2,19 @@
 #include "ADO.h"
 #include "AssistantFixture.h"
 #include "support/FaultInjection.h"
+#include "support/PrivateTempFolder.h"
 #include "support/SingleFileFixture.h"
-#include <QTemporaryDir>
 
 using namespace testing_support;
 
 namespace {
 
-class AccessTabsTest : public assistant_test::AssistantTest {
+class AccessTabsTest : public assistant_test::AssistantTest, protected PrivateTempFolder {
 protected:
-    void SetUp() override {
-        AssistantTest::SetUp();
-        m_oldTmp = qgetenv("TMPDIR");
-        m_tmp = tempDir() + "/tmp";
-        QDir().mkpath(m_tmp);
-        qputenv("TMPDIR", QFile::encodeName(m_tmp));
-    }
     void TearDown() override {
         clearRenameFault();
-        if (m_oldTmp.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", m_oldTmp);
         AssistantTest::TearDown();
     }
-    QString path(const QString &name) const { return dir.filePath(name); }
-    void expectNoLeftovers(const QStringList &userFiles) const {
-        EXPECT_EQ(folderEntries(m_tmp), QStringList());
-        EXPECT_EQ(folderEntries(dir.path()), userFiles);
-    }
-
-    QTemporaryDir dir{tempDir() + "/tabs-XXXXXX"};
-    QByteArray m_oldTmp;
-    QString m_tmp;
 };
 
 } // namespace

@@ -4,10 +4,10 @@
 #include "Unit1.h"
 #include "data/Connection.h"
 #include "support/FaultInjection.h"
+#include "support/PrivateTempFolder.h"
 #include "support/SecondProcess.h"
 #include "support/SingleFileFixture.h"
 #include "support/TestEnv.h"
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -15,33 +15,9 @@ using namespace testing_support;
 namespace {
 
 // A private temporary folder for the process, so that leftovers of ours can be seen.
-class AssistantFileTools : public ::testing::Test {
+class AssistantFileTools : public ::testing::Test, protected PrivateTempFolder {
 protected:
-    void SetUp() override {
-        m_oldTmp = qgetenv("TMPDIR");
-        m_tmp = tempDir() + "/tmp";   // tempDir() itself is made before TMPDIR changes
-        QDir().mkpath(m_tmp);
-        qputenv("TMPDIR", QFile::encodeName(m_tmp));
-        ASSERT_EQ(QDir::tempPath(), m_tmp);
-        m_dir = m_files.path();
-    }
-    void TearDown() override {
-        clearRenameFault();
-        if (m_oldTmp.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", m_oldTmp);
-    }
-    QString path(const QString &name) const { return m_dir + "/" + name; }
-    // Nothing of ours left in the temporary folder or beside the user's files.
-    void expectNoLeftovers(const QStringList &userFiles) const {
-        EXPECT_EQ(folderEntries(m_tmp), QStringList());
-        EXPECT_EQ(folderEntries(m_dir), userFiles);
-    }
-
-    QByteArray m_oldTmp;
-    QTemporaryDir m_files{tempDir() + "/files-XXXXXX"};
-    QString m_tmp, m_dir;
+    void TearDown() override { clearRenameFault(); }
 };
 
 } // namespace
@@ -67,7 +43,7 @@ TEST_F(AssistantFileTools, CreateNeverReplacesWhatStandsAtThePath) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("the user's file");
     }
-    QDir(m_dir).mkdir("folder.mdb");
+    QDir(userFolder()).mkdir("folder.mdb");
     for (const QString &p : {path("taken.mdb"), path("folder.mdb"), path("taken.mdb/x.mdb"),
                              path("no/such/folder.mdb"), QString()})
         EXPECT_FALSE(CreateAccessDatabase(p, "")) << p.toStdString();

@@ -1,4 +1,5 @@
 #include "WorkbenchFixture.h"
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -66,6 +67,15 @@ void WorkbenchTest::settle() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+}
+
+QWidget *WorkbenchTest::openByMenu(const char *menu) {
+    find<QAction>(menu)->trigger();
+    settle();
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (qobject_cast<ui::SecondaryWindow *>(t) && t->isVisible())
+            return t;
+    return nullptr;
 }
 
 void WorkbenchTest::click(QWidget *button) {

@@ -43,6 +43,8 @@ protected:
     // Connects through the connection box and its button; the success box is answered and
     // forgotten.
     void connectWith(const QString &connStr);
+    // Triggers a menu item of the main window; the secondary window it shows, or nullptr.
+    QWidget *openByMenu(const char *menu);
     // Picks a table in Combo1 as a user's click does.
     void pickTable(const QString &name);
     // Lets queued events run (shown windows, deferred deletes).

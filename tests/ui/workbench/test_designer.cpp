@@ -66,7 +66,7 @@ protected:
 
 } // namespace
 
-TEST_F(Designer, DesignAtOpening) {
+TEST_F(Designer, WindowAtOpening) {
     EXPECT_EQ(form->windowTitle(), "新建数据表");
     EXPECT_EQ(form->Label2->text(), "数据库类型：access");
     EXPECT_EQ(form->Label1->text(), "数据表名：");

@@ -1,4 +1,4 @@
-// The six connection dialogs: design, focus order, Esc, the main-window lock, one instance, and
+// The six connection dialogs: captions, sizes and boxes, focus order, Esc, the main-window lock, one instance, and
 // each connect action against a real database or up to the driver's own error.
 #include "WorkbenchFixture.h"
 #include "Form3.h"
@@ -56,7 +56,7 @@ protected:
     }
 };
 
-TEST_F(DialogTest, DesignOfEachDialog) {
+TEST_F(DialogTest, CaptionsSizesBoxesAndFocusOrderOfEachDialog) {
     struct D {
         const char *menu, *title, *frame, *frameCaption;
         QColor colour;
@@ -87,12 +87,7 @@ TEST_F(DialogTest, DesignOfEachDialog) {
     };
     for (const D &d : dialogs) {
         SCOPED_TRACE(d.menu);
-        find<QAction>(d.menu)->trigger();
-        settle();
-        QWidget *w = nullptr;
-        for (QWidget *t : QApplication::topLevelWidgets())
-            if (qobject_cast<ui::SecondaryWindow *>(t) && t->isVisible())
-                w = t;
+        QWidget *w = openByMenu(d.menu);
         ASSERT_TRUE(w);
         QApplication::setActiveWindow(w);
         settle();
@@ -166,12 +161,7 @@ TEST_F(DialogTest, EscCancelAndReopening) {
 
     // Esc in every other dialog, from its first box.
     for (const char *menu : {"dataaccess", "dataodbc", "datadb2", "dataoracle", "datamysql"}) {
-        find<QAction>(menu)->trigger();
-        settle();
-        QWidget *w = QApplication::activeWindow();
-        for (QWidget *t : QApplication::topLevelWidgets())
-            if (qobject_cast<ui::SecondaryWindow *>(t) && t->isVisible())
-                w = t;
+        QWidget *w = openByMenu(menu);
         ASSERT_TRUE(w) << menu;
         QApplication::setActiveWindow(w);
         QPointer<QWidget> alive = w;
@@ -248,12 +238,7 @@ TEST_F(DialogTest, ServersWithoutADriverOrServerGiveTheDriversError) {
         boxes->clear();
         Module1().DbKind = "before";
         form->Text4->setText("status before");
-        find<QAction>(c.menu)->trigger();
-        settle();
-        QWidget *w = nullptr;
-        for (QWidget *t : QApplication::topLevelWidgets())
-            if (qobject_cast<ui::SecondaryWindow *>(t) && t->isVisible())
-                w = t;
+        QWidget *w = openByMenu(c.menu);
         ASSERT_TRUE(w);
         for (const auto &t : c.typed)
             type(w, t.first, t.second);

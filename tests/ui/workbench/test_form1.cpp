@@ -1,4 +1,5 @@
-// The main window: design, start-up state, layout rule, menus, templates, disconnect.
+// The main window: colours, captions and places, start-up state, layout rule, menus, templates,
+// disconnect.
 #include "WorkbenchFixture.h"
 #include "Logic.h"
 #include "MainLayout.h"
@@ -53,7 +54,7 @@ TEST_F(Form1Test, StartUpState) {
     EXPECT_EQ(Module1().LastFolder, QCoreApplication::applicationDirPath());
 }
 
-TEST_F(Form1Test, DesignColoursAndCaptions) {
+TEST_F(Form1Test, ColoursCaptionsAndPlaces) {
     EXPECT_EQ(form->Combo1->palette().color(QPalette::Base), QColor(71, 90, 124));
     EXPECT_EQ(form->Combo1->palette().color(QPalette::Text), QColor(255, 255, 255));
     EXPECT_EQ(form->List1->palette().color(QPalette::Base), QColor(71, 90, 124));
@@ -70,7 +71,7 @@ TEST_F(Form1Test, DesignColoursAndCaptions) {
     EXPECT_EQ(find<QLabel>("Label6")->text(), QStringLiteral("连接参数："));
     EXPECT_EQ(find<QLabel>("Label3")->text(), QStringLiteral("每页显示数："));
     EXPECT_EQ(find<QLabel>("Label5")->text(), QStringLiteral("字段分隔符："));
-    // Left column keeps its design place (twips to pixels).
+    // The left column keeps its starting place (twips to pixels).
     EXPECT_EQ(form->Combo1->geometry(), ui::twipsRect(120, 840, 2000, 300));
     EXPECT_EQ(form->List1->geometry(), ui::twipsRect(120, 1560, 2000, 1920));
     EXPECT_EQ(form->Command2->geometry(), ui::twipsRect(120, 4440, 1995, 350));

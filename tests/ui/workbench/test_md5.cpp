@@ -163,7 +163,7 @@ protected:
     Form9 form;
 };
 
-TEST_F(Md5Window, DesignAtOpening) {
+TEST_F(Md5Window, WindowAtOpening) {
     EXPECT_EQ(form.windowTitle(), "MD5加密字符串");
     for (auto *box : {form.Text1, form.Text2, form.Text3})
         EXPECT_TRUE(box->text().isEmpty());

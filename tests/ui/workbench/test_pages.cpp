@@ -217,7 +217,7 @@ TEST_F(PagesTest, PageLineAndPageBoxStayReadableAtAMillionRows) {
     ASSERT_EQ(form->Label2->text(), line);
     ASSERT_EQ(form->Text1->text(), "100000");
 
-    // The design's places and sizes stay.
+    // At the starting size the page line and the page box keep their places and sizes.
     form->applyLayout(10620, 8580, 10620 + 60);
     EXPECT_EQ(form->Label2->geometry(), ui::twipsRect(3795, 7680, 10620 + 60 - 7000, 255));
     EXPECT_EQ(form->Text1->geometry(), ui::twipsRect(9420, 7680, 375, 300));
