@@ -9,7 +9,7 @@
 #include "data/ConnectionPool.h"
 #include "data/ConnectionString.h"
 #include "data/Dataset.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "file/SingleFileDb.h"
 
 #include <QCoreApplication>
