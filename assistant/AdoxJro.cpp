@@ -1,6 +1,6 @@
 #include "AdoxJro.h"
 #include "data/ConnectionString.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "file/SingleFileDb.h"
 
 namespace adox {

@@ -1,5 +1,5 @@
 #include "FormBase.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "ui/ErrorBox.h"
 #include <QEvent>
 #include <QKeyEvent>

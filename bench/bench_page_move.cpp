@@ -10,7 +10,7 @@
 #include "data/Connection.h"
 #include "data/ConnectionPool.h"
 #include "data/ConnectionString.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "data/Recordset.h"
 #include "data/SqlShape.h"
 #include "file/SingleFileDb.h"

@@ -5,7 +5,7 @@
 #include "data/Connection.h"
 #include "data/ConnectionString.h"
 #include "data/Dataset.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "data/Recordset.h"
 #include "file/SingleFileDb.h"
 

@@ -1,5 +1,5 @@
 #include "DBEngine.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "data/JetDriver.h"
 #include "file/SingleFileDb.h"
 #include <memory>

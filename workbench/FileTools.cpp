@@ -1,7 +1,7 @@
 #include "FileTools.h"
 #include "DBEngine.h"
 #include "Module1.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include <QDir>

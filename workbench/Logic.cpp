@@ -1,6 +1,6 @@
 #include "Logic.h"
 #include "data/ConnectionString.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include <QLocale>
 #include <cmath>
 #include <limits>

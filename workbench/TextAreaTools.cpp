@@ -1,6 +1,6 @@
 #include "TextAreaTools.h"
 #include "Module1.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "file/FilePlacement.h"
 #include "file/LocaleText.h"
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "data/ConnectionString.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "data/OdbcCatalog.h"
 #include <QFileInfo>
 

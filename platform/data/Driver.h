@@ -2,7 +2,7 @@
 // The small interface each provider implements (SQLite single-file engine, unixODBC). Everything
 // above it (Connection, Recordset, Dataset) is written once against these two classes.
 #include "data/ConnectionString.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include <QList>
 #include <QSet>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // the database (select count(*) from (...), LIMIT/OFFSET) or must be done by streaming the rows.
 // It never parses SQL fully; anything it is unsure of is reported as not wrappable.
 #include "data/ConnectionString.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include <QString>
 #include <optional>
 

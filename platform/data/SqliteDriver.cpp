@@ -2,6 +2,7 @@
 #include "data/ConnectionPool.h"
 #include "data/NumberText.h"
 #include "file/SingleFileDb.h"
+#include "file/private/SingleFileHandle.h"
 
 #include <QLocale>
 #include <algorithm>

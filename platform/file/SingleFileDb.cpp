@@ -1,6 +1,7 @@
 #include "file/SingleFileDb.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "file/FilePlacement.h"
+#include "file/private/SingleFileHandle.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sodium.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace sfdb {

@@ -1,9 +1,9 @@
 #pragma once
 // The single-file database engine: an SQLite database file, whatever its extension, that may carry
 // a database password. The password is kept as a salted, slow hash in a system table; it controls
-// access through these tools and does not encrypt the file.
+// access through these tools and does not encrypt the file. This is what the programs use: whole
+// files named by their paths. An open SQLite handle is the data layer's (private/SingleFileHandle.h).
 #include <QString>
-#include <sqlite3.h>
 
 namespace sfdb {
 
@@ -12,11 +12,6 @@ inline constexpr const char *kPasswordTable = "MSysDbPassword";
 
 // True for names the schema reports as system tables (our own and SQLite's).
 bool isSystemTableName(const QString &name);
-
-// Opens an existing database file. Never creates a file, never writes to a file that is not a
-// database. Throws db::DbError: file not found, not a database, wrong or missing password.
-// A file without a password opens with any password. The caller owns the handle (sqlite3_close_v2).
-sqlite3 *open(const QString &path, const QString &password);
 
 // Creates a new empty database at path, refusing an existing file; password may be empty.
 void create(const QString &path, const QString &password);
@@ -31,7 +26,5 @@ void compact(const QString &src, const QString &dst, const QString &password);
 // connection of this process that will not let go) has open; the file's write lock is held from
 // the start of the copy until the copy has the file's name. Any failure leaves the file as it was.
 void compactInPlace(const QString &path, const QString &password);
-
-bool hasPassword(sqlite3 *db);
 
 } // namespace sfdb

@@ -2,7 +2,7 @@
 #include "BackendTest.h"
 #include "support/Errors.h"
 #include "data/Dataset.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 
 using namespace testing_support;
 

@@ -4,7 +4,8 @@
 #include "BackendTest.h"
 #include "support/Errors.h"
 #include "data/Dataset.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
+#include "support/Errors.h"
 
 using namespace testing_support;
 

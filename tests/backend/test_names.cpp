@@ -2,7 +2,7 @@
 // statement the layer builds: field lists, search, table datasets and their edits.
 #include "BackendTest.h"
 #include "data/Dataset.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 
 using namespace testing_support;
 

@@ -7,6 +7,7 @@
 #include "data/Connection.h"
 #include "data/OdbcDriver.h"
 #include "data/Recordset.h"
+#include "support/Errors.h"
 #include <gtest/gtest.h>
 
 using db::DbError;

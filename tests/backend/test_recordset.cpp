@@ -1,6 +1,6 @@
 // Connection and Recordset on every backend: schema rowset, Execute, paging, values as text.
 #include "BackendTest.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include <QMap>
 
 using namespace testing_support;

@@ -3,7 +3,7 @@
 #include "BackendTest.h"
 #include "support/Errors.h"
 #include "data/Dataset.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "ui/DataSource.h"
 #include <QSet>
 

@@ -10,9 +10,10 @@
 //                               write <file> <text>, connect <connection string>; prints "ok" or
 //                               "err <text>"
 #include "data/Connection.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "file/FilePlacement.h"
 #include "file/SingleFileDb.h"
+#include "file/private/SingleFileHandle.h"
 #include <QByteArray>
 #include <QFile>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 // The error text of a call, for tests that check what the user would read.
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include <QString>
 #include <functional>
 

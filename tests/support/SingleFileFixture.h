@@ -1,8 +1,9 @@
 #pragma once
 // Real single-file databases for the file tools' tests: one filled with rows, then most of them
 // deleted so that compaction has something to win; and reading the rows back.
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "file/SingleFileDb.h"
+#include "file/private/SingleFileHandle.h"
 #include "support/Errors.h"
 #include "support/Files.h"
 #include "support/Sqlite.h"

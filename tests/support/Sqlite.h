@@ -1,7 +1,7 @@
 #pragma once
 // SQLite files worked on beside the program, as another SQLite tool would: statements run on a
 // handle or on a file, and single values read back through a connection of the test's own.
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include <QFile>
 #include <QString>
 #include <sqlite3.h>

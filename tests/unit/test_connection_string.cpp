@@ -1,7 +1,7 @@
 // Connection string syntax (ODBC braces, OLE DB quotes) and where each string the dialogs build
 // is routed.
 #include "data/ConnectionString.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include <gtest/gtest.h>
 
 using db::ConnectionString;

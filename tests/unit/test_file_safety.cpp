@@ -1,7 +1,7 @@
 // Compaction and file placement with a real second program using the same file, a killed
 // compaction, hostile files, read-only files and folders, and links. Every check afterwards goes
 // through a connection of its own.
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "file/FilePlacement.h"
 #include "file/SingleFileDb.h"
 #include "support/Errors.h"

@@ -4,7 +4,7 @@
 #include "support/Errors.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "data/JetDriver.h"
 #include "data/Recordset.h"
 #include "support/Files.h"

@@ -1,7 +1,7 @@
 // New database files on a file system without hard links (FAT, some network shares): they are put
 // in place by the fallback of the file placement, with the same results and refusals as elsewhere.
 #include "data/Connection.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "data/Recordset.h"
 #include "file/FilePlacement.h"
 #include "file/SingleFileDb.h"

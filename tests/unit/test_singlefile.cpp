@@ -2,15 +2,16 @@
 #include <gtest/gtest.h>
 #include "support/Errors.h"
 #include "data/Connection.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "data/Recordset.h"
 #include "file/SingleFileDb.h"
-#include "support/Errors.h"
+#include "file/private/SingleFileHandle.h"
 #include "support/Sqlite.h"
 #include "support/TestEnv.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <sqlite3.h>
 
 namespace {
 

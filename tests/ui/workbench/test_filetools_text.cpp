@@ -2,7 +2,7 @@
 #include "Module1.h"
 #include "TextAreaTools.h"
 #include "support/Errors.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include "support/Files.h"
 #include "support/Locales.h"
 #include <QFile>

@@ -2,7 +2,7 @@
 // buttons, the layout rule and the dialogs' connection strings.
 #include "Logic.h"
 #include "MainLayout.h"
-#include "data/DbError.h"
+#include "base/DbError.h"
 #include <gtest/gtest.h>
 
 using namespace wb;

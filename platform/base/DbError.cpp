@@ -1,4 +1,4 @@
-#include "data/DbError.h"
+#include "base/DbError.h"
 
 namespace db {
 
