@@ -8,7 +8,7 @@
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    // Chinese by design: Qt's own texts follow, whatever the user's locale.
+    // Qt's own texts are Chinese too, whatever the user's locale.
     ui::installChineseQtTexts(app);
     ui::setApplicationTitle(settings::ApplicationTitle());
     QApplication::setWindowIcon(ui::programIcon(QStringLiteral("sql")));

@@ -2,6 +2,7 @@
 #include "data/ConnectionString.h"
 #include "data/OdbcDriver.h"
 #include "support/ProcessMemory.h"
+#include "support/Rows.h"
 #include "support/TestEnv.h"
 #include <QCoreApplication>
 #include <QFile>
@@ -18,17 +19,6 @@ QString pidName(const QString &base) {
 
 std::unique_ptr<db::Driver> open(const QString &connectionString) {
     return db::openOdbcDriver(db::route(connectionString));
-}
-
-QList<db::Row> readAll(db::Cursor &c) {
-    QList<db::Row> rows;
-    while (c.next()) {
-        db::Row r;
-        for (int i = 0; i < c.columnCount(); ++i)
-            r.append(c.value(i));
-        rows.append(r);
-    }
-    return rows;
 }
 
 QStringList tableNames(db::Driver &d) {
@@ -173,7 +163,7 @@ TEST(OdbcMariaDb, ChineseNamesAndDataRoundTrip) {
     EXPECT_EQ(d->execute("insert into " + t.q() + " values (?, ?, ?)", {QString("2"), QString("参数；值'\""), longText}), 1);
     auto c = d->query("select 编号, 名字, 备注 from " + t.q() + " where 名字 like ? order by 编号", {QString("%名%")});
     EXPECT_EQ(c->columnName(1), "名字");
-    const auto rows = readAll(*c);
+    const auto rows = testing_support::readAll(*c);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0], (db::Row{QString("1"), QString("中文名字（全角）"), std::nullopt}));
     auto c2 = d->query("select 名字, 备注 from " + t.q() + " where 编号 = 2");
@@ -318,7 +308,7 @@ TEST(OdbcDsn, SqliteFileThroughTheSqlite3Driver) {
     d->execute("create view v as select 名 from 人员");
     d->execute("insert into 人员 values (?, ?, ?, x'0a0b')", {QString("1"), QString("张三"), QString("2.5")});
     auto c = d->query("select id, 名, r, b from 人员");
-    const auto rows = readAll(*c);
+    const auto rows = testing_support::readAll(*c);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0], QString("1"));
     EXPECT_EQ(rows[0][1], QString("张三"));

@@ -3,6 +3,7 @@
 // statements or result sets (MariaDB with its multi-statement option, procedures).
 #include "Backends.h"
 #include "support/Errors.h"
+#include "support/Rows.h"
 #include "data/Connection.h"
 #include "data/OdbcDriver.h"
 #include "data/Recordset.h"
@@ -13,17 +14,6 @@ using db::DbError;
 using namespace testing_support;
 
 namespace {
-
-QList<db::Row> readAll(db::Cursor &c) {
-    QList<db::Row> rows;
-    while (c.next()) {
-        db::Row r;
-        for (int i = 0; i < c.columnCount(); ++i)
-            r.append(c.value(i));
-        rows.append(r);
-    }
-    return rows;
-}
 
 const Backend &backendNamed(const std::string &name) {
     for (const Backend &b : backends())
