@@ -115,6 +115,25 @@ struct Column {
     SQLSMALLINT type = SQL_UNKNOWN_TYPE;
 };
 
+// Names and SQL types of a statement's n result columns; names of any length.
+QList<Column> describeColumns(SQLHSTMT s, SQLSMALLINT n) {
+    QList<Column> columns;
+    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
+        std::vector<SQLWCHAR> name(256);
+        SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        ODBC_STMT(s, SQLDescribeColW, s, i, name.data(), SQLSMALLINT(name.size()), &nameLen, &type, &size,
+                  &digits, &nullable);
+        if (nameLen >= SQLSMALLINT(name.size())) {
+            name.resize(size_t(nameLen) + 1);
+            ODBC_STMT(s, SQLDescribeColW, s, i, name.data(), SQLSMALLINT(name.size()), &nameLen, &type, &size,
+                      &digits, &nullable);
+        }
+        columns.append({fromWz(name.data(), qsizetype(name.size()) - 1), type});
+    }
+    return columns;
+}
+
 // Binds params as text (NULL for nullopt). The storage lives until the statement has run.
 // utf8: as UTF-8 bytes (SQL_C_CHAR) for drivers whose wide conversion cannot be trusted.
 struct BoundParams {
@@ -655,19 +674,7 @@ std::unique_ptr<Cursor> OdbcDriver::query(const QString &sql, const Row &params)
         // A batch may start with statements without rows; its first row set is the result.
         while (n == 0 && ODBC_STMT(s, SQLMoreResults, s) != SQL_NO_DATA)
             ODBC_STMT(s, SQLNumResultCols, s, &n);
-        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
-            std::vector<SQLWCHAR> name(256);
-            SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
-            SQLULEN size = 0;
-            ODBC_STMT(s, SQLDescribeColW, s, i, name.data(), SQLSMALLINT(name.size()), &nameLen, &type,
-                      &size, &digits, &nullable);
-            if (nameLen >= SQLSMALLINT(name.size())) {
-                name.resize(size_t(nameLen) + 1);
-                ODBC_STMT(s, SQLDescribeColW, s, i, name.data(), SQLSMALLINT(name.size()), &nameLen,
-                          &type, &size, &digits, &nullable);
-            }
-            columns.append({fromWz(name.data(), qsizetype(name.size()) - 1), type});
-        }
+        columns = describeColumns(s, n);
     } catch (...) {
         freeStatement(s);
         throw;
@@ -692,19 +699,8 @@ QStringList OdbcDriver::describe(const QString &sql) {
         ODBC_STMT(s, SQLPrepareW, s, toW(text), SQLINTEGER(text.size()));
         SQLSMALLINT n = 0;
         ODBC_STMT(s, SQLNumResultCols, s, &n);
-        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
-            std::vector<SQLWCHAR> name(256);
-            SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
-            SQLULEN size = 0;
-            ODBC_STMT(s, SQLDescribeColW, s, i, name.data(), SQLSMALLINT(name.size()), &nameLen, &type,
-                      &size, &digits, &nullable);
-            if (nameLen >= SQLSMALLINT(name.size())) {
-                name.resize(size_t(nameLen) + 1);
-                ODBC_STMT(s, SQLDescribeColW, s, i, name.data(), SQLSMALLINT(name.size()), &nameLen,
-                          &type, &size, &digits, &nullable);
-            }
-            names.append(fromWz(name.data(), qsizetype(name.size()) - 1));
-        }
+        for (const Column &c : describeColumns(s, n))
+            names.append(c.name);
     } catch (...) {
         freeStatement(s);
         throw;

@@ -50,6 +50,23 @@ protected:
     db::Connection conn;
 };
 
+// A backend fixture that keeps every statement the driver of its connection received, in order.
+class StatementLogTest : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        if (!IsSkipped())
+            conn.driver().setStatementHook([this](const QString &sql) { ran << sql; });
+    }
+    void TearDown() override {
+        if (conn.IsOpen())
+            conn.driver().setStatementHook({});
+        BackendTest::TearDown();
+    }
+
+    QStringList ran;
+};
+
 } // namespace testing_support
 
 #define QM_BACKEND_SUITE(Suite)                                                                   \

@@ -11,18 +11,8 @@ using namespace testing_support;
 
 namespace {
 
-class DatasetSeekTest : public BackendTest {
+class DatasetSeekTest : public StatementLogTest {
 protected:
-    void SetUp() override {
-        BackendTest::SetUp();
-        if (!IsSkipped())
-            conn.driver().setStatementHook([this](const QString &sql) { ran << sql; });
-    }
-    void TearDown() override {
-        if (conn.IsOpen())
-            conn.driver().setStatementHook({});
-        BackendTest::TearDown();
-    }
     // The most rows any statement received skipped (its OFFSET).
     qint64 largestSkip() const {
         static const QRegularExpression offset(QStringLiteral("OFFSET\\s+(\\d+)"), QRegularExpression::CaseInsensitiveOption);
@@ -43,7 +33,6 @@ protected:
         return ids;
     }
 
-    QStringList ran;
 };
 
 TEST_P(DatasetSeekTest, FirstRowsComeBeforeTheCount) {

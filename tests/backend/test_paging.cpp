@@ -8,18 +8,8 @@ using db::Recordset;
 
 namespace {
 
-class PagingTest : public BackendTest {
+class PagingTest : public StatementLogTest {
 protected:
-    void SetUp() override {
-        BackendTest::SetUp();
-        if (!IsSkipped())
-            conn.driver().setStatementHook([this](const QString &sql) { ran << sql; });
-    }
-    void TearDown() override {
-        if (conn.IsOpen())
-            conn.driver().setStatementHook({});
-        BackendTest::TearDown();
-    }
 
     // The page as the workbench reads it: count, page size, position, rows of one page.
     QStringList page(Recordset &rs, qint64 size, qint64 number) {
@@ -49,7 +39,6 @@ protected:
         return n;
     }
 
-    QStringList ran;
 };
 
 TEST_P(PagingTest, DialectComesFromTheDatabase) {
