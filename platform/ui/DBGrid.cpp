@@ -1,5 +1,4 @@
 #include "ui/DBGrid.h"
-#include "ui/Busy.h"
 #include "ui/ErrorBox.h"
 #include <QApplication>
 #include <QHeaderView>
@@ -371,14 +370,7 @@ QList<qint64> DBGrid::selectedRows() const {
 
 bool DBGrid::awaitCount() {
     DataSource *src = dataSource();
-    QPointer<db::Dataset> ds = src && src->active() ? src->DataSet() : nullptr;
-    if (!ds || ds->countKnown())
-        return false;
-    if (const std::function<void()> wait = ds->countWait())
-        runBusy(wait);
-    if (ds && !ds->countKnown())
-        ds->RecordCount();   // in at once now; rows and bar follow its signal
-    return true;
+    return src && src->awaitCount();
 }
 
 void DBGrid::barMoved(int value) {
