@@ -173,7 +173,6 @@ DBGrid::DBGrid(QWidget *parent)
     // grid's own bar, which covers the whole table.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(ScrollPerItem);
-    setAutoScroll(false);
     m_bar->hide();
     m_bar->setSingleStep(1);
     connect(m_bar, &QScrollBar::valueChanged, this, &DBGrid::barMoved);
