@@ -21,6 +21,16 @@ constexpr int kCachedBlocks = 16;
 
 std::atomic<bool> locateByValuesForced{false};
 
+// Background counts held back by a test (never longer than ten seconds).
+std::mutex countHoldMutex;
+std::condition_variable countHoldEnded;
+bool countsHeld = false;
+
+void waitWhileCountsHeld() {
+    std::unique_lock lock(countHoldMutex);
+    countHoldEnded.wait_for(lock, std::chrono::seconds(10), [] { return !countsHeld; });
+}
+
 Row readRow(Cursor &c) {
     Row r;
     const int n = c.columnCount();
@@ -472,6 +482,15 @@ qint64 Dataset::RecordCount() const {
 qint64 Dataset::rowsKnown() const { return openImpl(d).count; }
 bool Dataset::countKnown() const { return d && !d->counting; }
 bool Dataset::countFailed() const { return d && d->countError; }
+
+std::function<void()> Dataset::countWait() const {
+    if (!d || !d->counting)
+        return {};
+    return [c = d->counting] {
+        std::unique_lock lock(c->mutex);
+        c->done.wait(lock, [&] { return c->finished; });
+    };
+}
 int Dataset::FieldCount() const { return d ? int(d->names.size()) : 0; }
 
 QString Dataset::FieldName(int i) const {
@@ -689,6 +708,7 @@ void Dataset::countApart(Impl &p) {
     QThreadPool::globalInstance()->start([c, cs, countQuery, sql, self] {
         qint64 rows = 0;
         bool failed = false;
+        waitWhileCountsHeld();
         try {
             auto drv = pool::take(cs);
             rows = countRows(*drv, countQuery, sql);
@@ -831,6 +851,14 @@ void Dataset::deleteRow(qint64 row) {
 }
 
 void Dataset::setLocateByValuesForTests(bool on) { locateByValuesForced = on; }
+
+void Dataset::holdCountsForTests(bool hold) {
+    {
+        std::lock_guard lock(countHoldMutex);
+        countsHeld = hold;
+    }
+    countHoldEnded.notify_all();
+}
 
 void Dataset::Refresh() {
     if (!d)

@@ -31,6 +31,9 @@ public:
     qint64 rowsKnown() const;
     bool countKnown() const;
     bool countFailed() const;              // rows past those read so far give the error
+    // A wait for the background count that any thread may run; it takes nothing in (RecordCount()
+    // does that at once afterwards). Empty when no count runs.
+    std::function<void()> countWait() const;
     int FieldCount() const;
     QString FieldName(int i) const;
     QStringList GetFieldNames() const;
@@ -52,6 +55,9 @@ public:
     // by all of its values even where a key or SQLite's rowid would single it out, as they do in
     // a table that has neither.
     static void setLocateByValuesForTests(bool on);
+    // For tests only: while on, background counts are held back before they end (ten seconds at
+    // most), as a count of a very long table is.
+    static void holdCountsForTests(bool hold);
 
 signals:
     void changed();                        // opened, closed, refreshed or rows added/removed

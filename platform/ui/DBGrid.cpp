@@ -1,10 +1,13 @@
 #include "ui/DBGrid.h"
 #include "ui/ErrorBox.h"
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <climits>
@@ -45,12 +48,10 @@ void DataSourceModel::setDataSource(DataSource *src) {
     m_src = src;
     if (src) {
         connect(src, &DataSource::reset, this, &DataSourceModel::resetFromSource);
-        connect(src, &DataSource::rowInserted, this, &DataSourceModel::rowInserted);
-        connect(src, &DataSource::rowRemoved, this, &DataSourceModel::rowRemoved);
-        connect(src, &DataSource::rowCountChanged, this, &DataSourceModel::syncRowCount);
         connect(src, &DataSource::rowChanged, this, [this](qint64 row) {
-            if (row >= 0 && row < m_rows)
-                emit dataChanged(index(int(row), 0), index(int(row), qMax(0, m_cols - 1)));
+            const int r = modelRow(row);
+            if (r >= 0)
+                emit dataChanged(index(r, 0), index(r, qMax(0, m_cols - 1)));
         });
     }
     resetFromSource();
@@ -58,13 +59,18 @@ void DataSourceModel::setDataSource(DataSource *src) {
 
 void DataSourceModel::resetFromSource() {
     beginResetModel();
-    m_rows = m_src ? int(qMin<qint64>(m_src->rowCount(), INT_MAX)) : 0;
+    const qint64 total = m_src ? m_src->rowCount() : 0;
+    m_top = qBound<qint64>(0, m_top, qMax<qint64>(0, total - 1));
+    m_rows = int(qBound<qint64>(0, total - m_top, qint64(m_capacity)));
     m_cols = m_src ? m_src->fieldCount() : 0;
     endResetModel();
 }
 
-void DataSourceModel::syncRowCount() {
-    const int n = m_src ? int(qMin<qint64>(m_src->rowCount(), INT_MAX)) : 0;
+void DataSourceModel::setWindow(qint64 top, int capacity) {
+    const qint64 total = m_src ? m_src->rowCount() : 0;
+    m_top = qMax<qint64>(0, top);
+    m_capacity = qMax(1, capacity);
+    const int n = int(qBound<qint64>(0, total - m_top, qint64(m_capacity)));
     if (n > m_rows) {
         beginInsertRows({}, m_rows, n - 1);
         m_rows = n;
@@ -74,33 +80,31 @@ void DataSourceModel::syncRowCount() {
         m_rows = n;
         endRemoveRows();
     }
+    // Every row of the window may be another row of the table now.
+    if (m_rows > 0 && m_cols > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1));
 }
 
-void DataSourceModel::rowInserted(qint64 row) {
-    if (row < 0 || row > m_rows)
-        return syncRowCount();
-    beginInsertRows({}, int(row), int(row));
-    ++m_rows;
-    endInsertRows();
-}
-
-void DataSourceModel::rowRemoved(qint64 row) {
-    if (row < 0 || row >= m_rows)
-        return syncRowCount();
-    beginRemoveRows({}, int(row), int(row));
-    --m_rows;
-    endRemoveRows();
+int DataSourceModel::modelRow(qint64 sourceRow) const {
+    const qint64 r = sourceRow - m_top;
+    return sourceRow >= 0 && r >= 0 && r < m_rows ? int(r) : -1;
 }
 
 int DataSourceModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
 int DataSourceModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_cols; }
 
 QVariant DataSourceModel::data(const QModelIndex &index, int role) const {
-    if (!m_src || !index.isValid())
+    if (!index.isValid())
+        return {};
+    return sourceData(sourceRow(index.row()), index.column(), role);
+}
+
+QVariant DataSourceModel::sourceData(qint64 row, int col, int role) const {
+    if (!m_src || row < 0 || col < 0 || col >= m_cols)
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ForegroundRole) {
         bool failed = false;
-        const db::Value v = m_src->value(index.row(), index.column(), &failed);
+        const db::Value v = m_src->value(row, col, &failed);
         // A row that could not be read is marked as such, never shown as empty values.
         if (role == Qt::ForegroundRole)
             return failed ? QVariant(QColor(Qt::gray)) : QVariant();
@@ -127,14 +131,15 @@ Qt::ItemFlags DataSourceModel::flags(const QModelIndex &index) const {
 bool DataSourceModel::setData(const QModelIndex &index, const QVariant &value, int role) {
     if (!m_src || !index.isValid() || role != Qt::EditRole)
         return false;
+    const qint64 row = sourceRow(index.row());
     const QString text = value.toString();
-    const db::Value old = m_src->value(index.row(), index.column());
+    const db::Value old = m_src->value(row, index.column());
     // An editor closed without a change is no edit: the row must not be posted for it.
     if (old.value_or(QString()) == text)
         return false;
     // Only the source's current row takes text: an editor left over from a row the source has
     // moved away from must not write into whatever row is shown there now.
-    if (m_src->currentRow() != index.row())
+    if (m_src->currentRow() != row)
         return false;
     try {
         m_src->setField(index.column(), text.isEmpty() ? db::Value() : db::Value(text));
@@ -144,7 +149,8 @@ bool DataSourceModel::setData(const QModelIndex &index, const QVariant &value, i
     return true;
 }
 
-DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DataSourceModel(this)) {
+DBGrid::DBGrid(QWidget *parent)
+    : QTableView(parent), m_model(new DataSourceModel(this)), m_bar(new QScrollBar(Qt::Vertical, this)) {
     setModel(m_model);
     setItemDelegate(new GridDelegate(this));
     verticalHeader()->hide();
@@ -163,6 +169,14 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DataSourceMode
     setTabKeyNavigation(true);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+    // The view itself never scrolls up or down: the rows move through its model, driven by the
+    // grid's own bar, which covers the whole table.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(ScrollPerItem);
+    m_bar->hide();
+    m_bar->setSingleStep(1);
+    connect(m_bar, &QScrollBar::valueChanged, this, &DBGrid::barMoved);
+    connect(m_bar, &QScrollBar::sliderReleased, this, &DBGrid::barReleased);
 }
 
 void DBGrid::setDataSource(DataSource *src) {
@@ -171,6 +185,9 @@ void DBGrid::setDataSource(DataSource *src) {
     m_model->setDataSource(src);
     if (src) {
         connect(src, &DataSource::reset, this, &DBGrid::sourceReset);
+        connect(src, &DataSource::rowInserted, this, &DBGrid::sourceRowsChanged);
+        connect(src, &DataSource::rowRemoved, this, &DBGrid::sourceRowsChanged);
+        connect(src, &DataSource::rowCountChanged, this, &DBGrid::sourceRowsChanged);
         connect(src, &DataSource::currentChanged, this, &DBGrid::syncCurrentFromSource);
         connect(src, &DataSource::updateRecord, this, &DBGrid::commitEditor);
         connect(src, &DataSource::editCancelled, this, &DBGrid::dropEditor);
@@ -182,8 +199,15 @@ void DBGrid::setDataSource(DataSource *src) {
 }
 
 void DBGrid::sourceReset() {
+    m_selected.clear();
+    layoutRows();
     sizeColumns();
     syncCurrentFromSource();
+}
+
+// A row came, went, or the count arrived: the same window shows other rows now.
+void DBGrid::sourceRowsChanged() {
+    layoutRows();
 }
 
 void DBGrid::sizeColumns() {
@@ -204,14 +228,251 @@ void DBGrid::sizeColumns() {
     }
 }
 
+// --- The window of rows ---------------------------------------------------------------------
+
+int DBGrid::rowHeight() const { return qMax(1, verticalHeader()->defaultSectionSize()); }
+
+int DBGrid::visibleRows() const { return qMax(1, viewport()->height() / rowHeight()); }
+
+qint64 DBGrid::rowCount() const {
+    DataSource *src = dataSource();
+    return src ? src->rowCount() : 0;
+}
+
+qint64 DBGrid::maxTop() const { return qMax<qint64>(0, rowCount() - visibleRows()); }
+
+void DBGrid::layoutRows() {
+    const int fit = visibleRows();
+    const qint64 top = qBound<qint64>(0, m_model->top(), maxTop());
+    {
+        const QSignalBlocker block(m_bar);
+        m_bar->setRange(0, int(qMin<qint64>(maxTop(), INT_MAX)));
+        m_bar->setPageStep(fit);
+        m_bar->setValue(int(qMin<qint64>(top, INT_MAX)));
+    }
+    const bool needed = rowCount() > fit;
+    if (m_bar->isVisibleTo(this) != needed) {
+        m_bar->setVisible(needed);
+        updateGeometries();
+    }
+    setTop(top, true);
+}
+
+void DBGrid::setTop(qint64 top, bool force) {
+    top = qBound<qint64>(0, top, maxTop());
+    const bool moved = top != m_model->top();
+    if (!moved && !force && m_model->rowCount() == int(qBound<qint64>(0, rowCount() - top, qint64(visibleRows() + 1))))
+        return;
+    // An open editor belongs to the row it was opened on: what it holds goes into that row's
+    // buffer before another row takes its place.
+    if (moved && m_editor && !m_editor->isHidden()) {
+        commitData(m_editor);
+        closeEditor(m_editor, QAbstractItemDelegate::NoHint);
+    }
+    const bool wasSyncing = m_syncing;
+    m_syncing = true;
+    m_model->setWindow(top, visibleRows() + 1);
+    {
+        const QSignalBlocker block(m_bar);
+        m_bar->setValue(int(qMin<qint64>(top, INT_MAX)));
+    }
+    m_syncing = wasSyncing;
+    placeCurrent(false);
+    viewport()->update();
+}
+
+void DBGrid::showRow(qint64 row) {
+    const qint64 top = m_model->top();
+    const int fit = visibleRows();
+    if (row < top)
+        setTop(row);
+    else if (row >= top + fit)
+        setTop(row - fit + 1);
+    else
+        setTop(top);   // the window may be short of rows after a change
+}
+
+void DBGrid::showCurrent() {
+    DataSource *src = dataSource();
+    if (src && src->currentRow() >= 0)
+        showRow(src->currentRow());
+}
+
+QModelIndex DBGrid::cellIndex(qint64 row, int col) const {
+    const int r = m_model->modelRow(row);
+    return r < 0 ? QModelIndex() : m_model->index(r, col);
+}
+
+void DBGrid::placeCurrent(bool selectCurrentRow) {
+    DataSource *src = dataSource();
+    const qint64 cur = src ? src->currentRow() : -1;
+    if (selectCurrentRow)
+        m_selected = cur >= 0 ? Ranges{{cur, cur}} : Ranges{};
+    const int cols = m_model->columnCount();
+    const qint64 top = m_model->top();
+    const qint64 bottom = top + m_model->rowCount() - 1;
+    QItemSelection sel;
+    for (const auto &[first, last] : std::as_const(m_selected)) {
+        const qint64 a = qMax(first, top), b = qMin(last, bottom);
+        if (a <= b && cols > 0)
+            sel.select(m_model->index(int(a - top), 0), m_model->index(int(b - top), cols - 1));
+    }
+    const bool wasSyncing = m_syncing;
+    m_syncing = true;
+    selectionModel()->setCurrentIndex(cols > 0 ? cellIndex(cur, qBound(0, m_col, cols - 1)) : QModelIndex(),
+                                      QItemSelectionModel::NoUpdate);
+    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    m_syncing = wasSyncing;
+}
+
+void DBGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) {
+    QTableView::selectionChanged(selected, deselected);
+    if (m_syncing)
+        return;
+    // The user's selection, kept in the table's rows: the rows outside the window stay selected.
+    const qint64 top = m_model->top();
+    const qint64 end = top + m_model->rowCount();
+    Ranges rows;
+    for (const auto &[first, last] : std::as_const(m_selected)) {
+        if (first < top)
+            rows.append({first, qMin(last, top - 1)});
+        if (last >= end)
+            rows.append({qMax(first, end), last});
+    }
+    for (const QItemSelectionRange &r : selectionModel()->selection())
+        rows.append({top + r.top(), top + r.bottom()});
+    std::sort(rows.begin(), rows.end());
+    m_selected.clear();
+    for (const auto &r : std::as_const(rows)) {
+        if (!m_selected.isEmpty() && r.first <= m_selected.last().second + 1)
+            m_selected.last().second = qMax(m_selected.last().second, r.second);
+        else
+            m_selected.append(r);
+    }
+}
+
+QItemSelectionModel::SelectionFlags DBGrid::selectionCommand(const QModelIndex &index, const QEvent *event) const {
+    const auto command = QTableView::selectionCommand(index, event);
+    // A selection started afresh drops the rows selected out of view as well.
+    if (command & QItemSelectionModel::Clear)
+        const_cast<DBGrid *>(this)->m_selected.clear();
+    return command;
+}
+
+QList<qint64> DBGrid::selectedRows() const {
+    QList<qint64> out;
+    for (const auto &[first, last] : m_selected)
+        for (qint64 r = first; r <= last && out.size() < 100000; ++r)
+            out.append(r);
+    return out;
+}
+
+bool DBGrid::awaitCount() {
+    DataSource *src = dataSource();
+    return src && src->awaitCount();
+}
+
+void DBGrid::barMoved(int value) {
+    if (m_syncing)
+        return;
+    // The end of the bar is the end of the table, also while the table is still being counted;
+    // while the thumb is dragged that waits for its release.
+    if (value >= m_bar->maximum() && !m_bar->isSliderDown() && awaitCount()) {
+        setTop(maxTop());
+        return;
+    }
+    setTop(value);
+}
+
+void DBGrid::barReleased() {
+    if (m_bar->value() >= m_bar->maximum() && awaitCount())
+        setTop(maxTop());
+}
+
+void DBGrid::wheelEvent(QWheelEvent *event) {
+    const QPoint turn = event->angleDelta();
+    if (turn.y() == 0 || qAbs(turn.x()) > qAbs(turn.y())) {
+        QTableView::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    m_wheel += turn.y();
+    const int steps = m_wheel / 120;
+    m_wheel -= steps * 120;
+    if (steps == 0)
+        return;
+    const qint64 top = m_model->top() - qint64(steps) * QApplication::wheelScrollLines();
+    if (top >= maxTop() && steps < 0)
+        awaitCount();
+    setTop(top);
+}
+
+void DBGrid::resizeEvent(QResizeEvent *event) {
+    QTableView::resizeEvent(event);
+    layoutRows();
+}
+
+void DBGrid::updateGeometries() {
+    // The view lays itself out with no room for the grid's own bar; the bar takes its strip on the
+    // right afterwards. The view's own calls while it does that come here again and wait.
+    if (m_inGeometries)
+        return;
+    m_inGeometries = true;
+    QTableView::updateGeometries();
+    verticalScrollBar()->setRange(0, 0);
+    const int w = m_bar->isVisibleTo(this) ? m_bar->sizeHint().width() : 0;
+    QMargins m = viewportMargins();
+    if (m.right() != w) {
+        m.setRight(w);
+        setViewportMargins(m);
+        const QRect vg = viewport()->geometry();
+        QHeaderView *head = horizontalHeader();
+        if (!head->isHidden())
+            head->setGeometry(vg.left(), vg.top() - m.top(), vg.width(), m.top());
+        // The columns that fit the narrower view, counted as the view counts them.
+        QScrollBar *h = horizontalScrollBar();
+        if (horizontalScrollMode() == ScrollPerItem) {
+            const int count = head->count();
+            int fitting = 0;
+            for (int width = 0, c = count - 1; c >= 0; --c) {
+                const int logical = head->logicalIndex(c);
+                if (head->isSectionHidden(logical))
+                    continue;
+                width += head->sectionSize(logical);
+                if (width > vg.width())
+                    break;
+                ++fitting;
+            }
+            fitting = qMax(fitting, 1);
+            const int shown = count - head->hiddenSectionCount();
+            h->setRange(0, head->length() > 0 ? qMax(0, shown - fitting) : 0);
+            h->setPageStep(fitting);
+        } else {
+            h->setRange(0, qMax(0, head->length() - vg.width()));
+            h->setPageStep(vg.width());
+        }
+    }
+    const QRect vg = viewport()->geometry();
+    const QRect area = contentsRect();
+    m_bar->setGeometry(vg.right() + 1, area.top(), w, vg.bottom() + 1 - area.top());
+    m_inGeometries = false;
+}
+
+// --- Following the source ---------------------------------------------------------------------
+
+qint64 DBGrid::currentRow() const {
+    const QModelIndex cur = currentIndex();
+    return cur.isValid() ? m_model->sourceRow(cur.row()) : -1;
+}
+
 void DBGrid::syncCurrentFromSource() {
     DataSource *src = dataSource();
     if (!src)
         return;
     const qint64 row = src->currentRow();
-    if (row < 0 || row >= m_model->rowCount())
+    if (row < 0 || row >= rowCount())
         return;
-    if (currentIndex().isValid() && currentIndex().row() == row)
+    if (currentRow() == row)
         return;   // a move of the grid's own: its selection (Ctrl, Shift) is the user's
     selectSourceRow();
 }
@@ -219,14 +480,50 @@ void DBGrid::syncCurrentFromSource() {
 void DBGrid::selectSourceRow() {
     DataSource *src = dataSource();
     const qint64 row = src ? src->currentRow() : -1;
-    if (row < 0 || row >= m_model->rowCount())
+    if (row < 0 || row >= rowCount())
         return;
-    const int col = currentIndex().isValid() ? currentIndex().column() : 0;
-    m_syncing = true;
-    const QModelIndex idx = m_model->index(int(row), qMax(0, col));
-    selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollTo(idx);
-    m_syncing = false;
+    showRow(row);
+    placeCurrent(true);
+}
+
+void DBGrid::scrollToRow(qint64 row) {
+    if (row >= 0 && row < rowCount())
+        showRow(row);
+}
+
+bool DBGrid::setCurrentCell(qint64 row, int col) {
+    if (row < 0 || row >= rowCount())
+        return false;
+    showRow(row);
+    const QModelIndex idx = cellIndex(row, col);
+    if (!idx.isValid())
+        return false;
+    setCurrentIndex(idx);
+    return currentIndex() == idx;
+}
+
+QRect DBGrid::cellRect(qint64 row, int col) const { return visualRect(cellIndex(row, col)); }
+
+void DBGrid::scrollTo(const QModelIndex &index, ScrollHint hint) {
+    if (!index.isValid())
+        return;
+    // Up and down by moving the window (not while the view reports a new current cell: the grid
+    // moves the source first); across by the view's own means.
+    if (!m_syncing && !m_inBaseCurrentChanged) {
+        const qint64 row = m_model->sourceRow(index.row());
+        const int fit = visibleRows();
+        switch (hint) {
+        case PositionAtTop: setTop(row); break;
+        case PositionAtBottom: setTop(row - fit + 1); break;
+        case PositionAtCenter: setTop(row - fit / 2); break;
+        default: showRow(row); break;
+        }
+        const QModelIndex at = cellIndex(row, index.column());
+        if (at.isValid())
+            QTableView::scrollTo(at, EnsureVisible);
+        return;
+    }
+    QTableView::scrollTo(index, EnsureVisible);
 }
 
 bool DBGrid::guarded(const std::function<void()> &fn) {
@@ -239,14 +536,14 @@ bool DBGrid::guarded(const std::function<void()> &fn) {
     }
 }
 
-bool DBGrid::moveSource(int viewRow) {
+bool DBGrid::moveSource(qint64 row) {
     DataSource *src = dataSource();
     if (!src)
         return false;
-    if (viewRow == src->currentRow())
+    if (row == src->currentRow())
         return true;
     const bool wasEditing = src->editing();
-    if (!guarded([&] { src->moveTo(viewRow); })) {
+    if (!guarded([&] { src->moveTo(row); })) {
         syncCurrentFromSource();
         return false;
     }
@@ -259,7 +556,7 @@ bool DBGrid::moveSource(int viewRow) {
 void DBGrid::editorTyped() {
     // The first keystroke puts the row into edit, as the navigator's post and cancel show.
     DataSource *src = dataSource();
-    if (src && src->state() == DataSource::Browse && currentIndex().row() == src->currentRow())
+    if (src && src->state() == DataSource::Browse && currentRow() == src->currentRow())
         guarded([&] { src->edit(); });
 }
 
@@ -275,25 +572,29 @@ void DBGrid::dropEditor() {
 }
 
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+    // The table's row is taken before anything can move the window.
+    const qint64 target = current.isValid() ? m_model->sourceRow(current.row()) : -1;
+    if (current.isValid())
+        m_col = current.column();
     // The base commits an open editor into the row being left before we move.
+    const bool wasInBase = m_inBaseCurrentChanged;
+    m_inBaseCurrentChanged = true;
     QTableView::currentChanged(current, previous);
+    m_inBaseCurrentChanged = wasInBase;
     DataSource *src = dataSource();
-    if (m_syncing || !src || !current.isValid() || current.row() == src->currentRow())
+    if (m_syncing || !src || target < 0 || target == src->currentRow())
         return;
-    const int col = current.column();
-    if (!guarded([&] { src->moveTo(current.row()); }) || src->currentRow() != current.row()) {
+    if (!guarded([&] { src->moveTo(target); }) || src->currentRow() != target) {
         // The row in edit could not be posted (or rows moved): show the row the source has.
-        m_syncing = true;
-        const qint64 row = src->currentRow();
-        if (row >= 0 && row < m_model->rowCount()) {
-            const QModelIndex idx = m_model->index(int(row), col);
-            selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            scrollTo(idx);
-        }
-        m_syncing = false;
+        showCurrent();
+        placeCurrent(true);
         // A key or click goes on to select the cell it aimed at once this returns.
         QTimer::singleShot(0, this, [this] { selectSourceRow(); });
+        return;
     }
+    // A click leaves the rows where they are: the cell under the pointer is the one it selects.
+    if (!m_pressing)
+        showCurrent();
 }
 
 void DBGrid::mouseDoubleClickEvent(QMouseEvent *event) {
@@ -306,56 +607,107 @@ void DBGrid::mouseDoubleClickEvent(QMouseEvent *event) {
 
 QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     DataSource *src = dataSource();
-    const QModelIndex cur = currentIndex();
-    if (!src || !cur.isValid() || src->currentRow() != cur.row())
+    const int cols = m_model->columnCount();
+    if (!src || cols == 0 || src->currentRow() < 0 || src->currentRow() >= rowCount())
         return QTableView::moveCursor(action, modifiers);
-    const int lastCol = m_model->columnCount() - 1;
-    const int lastRow = m_model->rowCount() - 1;
-    const auto at = [&](int col) { return m_model->index(int(src->currentRow()), col); };
+    const qint64 row = src->currentRow();
+    const int col = qBound(0, m_col, cols - 1);
+    const int lastCol = cols - 1;
+    const auto lastRow = [&] { return rowCount() - 1; };
+    const auto at = [&](int c) {
+        showCurrent();
+        return cellIndex(src->currentRow(), c);
+    };
+    const auto goTo = [&](qint64 r, int c) {
+        // A row past those read so far: the count says whether it is there.
+        if (r > lastRow())
+            awaitCount();
+        r = qBound<qint64>(0, r, qMax<qint64>(0, lastRow()));
+        return moveSource(r) ? at(c) : at(col);
+    };
+    const bool ctrl = modifiers & Qt::ControlModifier;
 
-    if (action == MoveNext && cur.column() == lastCol) {
+    switch (action) {
+    case MoveNext:
+        if (col < lastCol)
+            return at(col + 1);
         // Tab out of a row's last cell: post the row, then the next row's first cell; after the
         // last row, a new row.
-        if (cur.row() < lastRow)
-            return moveSource(cur.row() + 1) ? at(0) : cur;
-        const bool wasEditing = src->editing();
-        if (!guarded([&] { src->checkBrowseMode(); }))
-            return cur;
-        if (wasEditing)
-            dropEditor();
-        if (src->canModify() && !guarded([&] { src->append(); }))
-            return at(cur.column());
-        return at(src->currentRow() == cur.row() && !src->editing() ? cur.column() : 0);
+        if (row < lastRow() || (awaitCount() && row < lastRow()))
+            return moveSource(row + 1) ? at(0) : at(col);
+        {
+            const bool wasEditing = src->editing();
+            if (!guarded([&] { src->checkBrowseMode(); }))
+                return at(col);
+            if (wasEditing)
+                dropEditor();
+            if (src->canModify() && !guarded([&] { src->append(); }))
+                return at(col);
+            return at(src->currentRow() == row && !src->editing() ? col : 0);
+        }
+    case MovePrevious:
+        if (col > 0)
+            return at(col - 1);
+        if (row == 0)
+            return at(col);   // never wraps round
+        return moveSource(row - 1) ? at(lastCol) : at(col);
+    case MoveLeft:
+        return at(qMax(0, col - 1));
+    case MoveRight:
+        return at(qMin(lastCol, col + 1));
+    case MoveHome:
+        return ctrl ? goTo(0, 0) : at(0);
+    case MoveEnd:
+        if (!ctrl)
+            return at(lastCol);
+        awaitCount();
+        return goTo(lastRow(), lastCol);
+    case MoveUp:
+        return goTo(row - 1, col);
+    case MoveDown:
+        if (row >= lastRow())
+            awaitCount();
+        if (row >= lastRow() && src->state() == DataSource::Browse && src->canModify())
+            return guarded([&] { src->append(); }) ? at(col) : at(col);
+        return goTo(row + 1, col);
+    case MovePageUp:
+    case MovePageDown: {
+        // A page further, the rows on screen moving with it.
+        const int fit = visibleRows();
+        const qint64 step = action == MovePageUp ? -fit : fit;
+        if (step > 0 && row + step > lastRow())
+            awaitCount();
+        const qint64 target = qBound<qint64>(0, row + step, qMax<qint64>(0, lastRow()));
+        const qint64 top = m_model->top() + step;
+        if (!moveSource(target))
+            return at(col);
+        setTop(top);
+        return at(col);
     }
-    if (action == MovePrevious && cur.column() == 0) {
-        if (cur.row() == 0)
-            return cur;   // never wraps round
-        return moveSource(cur.row() - 1) ? at(lastCol) : cur;
     }
-    if (action == MoveDown && cur.row() == lastRow && src->state() == DataSource::Browse && src->canModify()) {
-        return guarded([&] { src->append(); }) ? at(cur.column()) : cur;
-    }
-    const QModelIndex target = QTableView::moveCursor(action, modifiers);
-    if (!target.isValid() || target.row() == cur.row())
-        return target;
-    return moveSource(target.row()) ? at(target.column()) : cur;
+    return QTableView::moveCursor(action, modifiers);
 }
 
 void DBGrid::mousePressEvent(QMouseEvent *event) {
     DataSource *src = dataSource();
     const QModelIndex idx = indexAt(event->position().toPoint());
-    if (src && idx.isValid() && src->editing() && idx.row() != src->currentRow()) {
+    const qint64 row = idx.isValid() ? m_model->sourceRow(idx.row()) : -1;
+    if (src && idx.isValid() && src->editing() && row != src->currentRow()) {
         // The row in edit goes first; the click lands on the row it was aimed at even when the
         // post moved rows about, and nowhere when the post failed.
         event->accept();
-        if (moveSource(idx.row())) {
-            const qint64 row = src->currentRow();
-            if (row >= 0 && row < m_model->rowCount())
-                setCurrentIndex(m_model->index(int(row), idx.column()));
+        if (moveSource(row)) {
+            m_col = idx.column();
+            showCurrent();
+            const QModelIndex cur = cellIndex(src->currentRow(), idx.column());
+            if (cur.isValid())
+                setCurrentIndex(cur);
         }
         return;
     }
+    m_pressing = true;
     QTableView::mousePressEvent(event);
+    m_pressing = false;
 }
 
 bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) {
@@ -364,8 +716,9 @@ bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) 
     // (Right after the click is handled: the view ends the click by leaving the editing state.)
     if (trigger == SelectedClicked && (editTriggers() & SelectedClicked)) {
         const QPersistentModelIndex at(index);
-        QTimer::singleShot(0, this, [this, at] {
-            if (at.isValid() && at == currentIndex() && !(m_editor && !m_editor->isHidden()))
+        const qint64 top = m_model->top();
+        QTimer::singleShot(0, this, [this, at, top] {
+            if (at.isValid() && at == currentIndex() && top == m_model->top() && !(m_editor && !m_editor->isHidden()))
                 QTableView::edit(at, EditKeyPressed, nullptr);
         });
         return true;
@@ -397,22 +750,22 @@ void DBGrid::keyPressEvent(QKeyEvent *event) {
             src->cancel();
             return;
         }
+        // Typing or F2 on the current row while it is scrolled out of view: it comes back first.
+        if (currentRow() != src->currentRow() && src->currentRow() >= 0
+            && (event->key() == Qt::Key_F2 || (!ctrl && !event->text().isEmpty() && event->text()[0].isPrint())))
+            showCurrent();
     }
     QTableView::keyPressEvent(event);
 }
 
-bool DBGrid::setCellText(int row, int col, const QString &text) {
-    const QModelIndex idx = m_model->index(row, col);
-    if (!idx.isValid())
+bool DBGrid::setCellText(qint64 row, int col, const QString &text) {
+    if (!setCurrentCell(row, col))
         return false;
-    setCurrentIndex(idx);
-    if (currentIndex() != idx)
-        return false;
-    return m_model->setData(idx, text, Qt::EditRole);
+    return m_model->setData(currentIndex(), text, Qt::EditRole);
 }
 
-QString DBGrid::cellText(int row, int col) const {
-    return m_model->data(m_model->index(row, col), Qt::DisplayRole).toString();
+QString DBGrid::cellText(qint64 row, int col) const {
+    return m_model->sourceData(row, col, Qt::DisplayRole).toString();
 }
 
 } // namespace ui

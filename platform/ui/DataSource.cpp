@@ -1,4 +1,5 @@
 #include "ui/DataSource.h"
+#include "ui/Busy.h"
 #include "ui/ErrorBox.h"
 #include "ui/MessageBox.h"
 
@@ -55,6 +56,17 @@ qint64 DataSource::recordCount() const {
 }
 
 qint64 DataSource::rowCount() const { return recordCount() + (m_state == Insert ? 1 : 0); }
+
+bool DataSource::awaitCount() {
+    QPointer<db::Dataset> ds = active() ? m_dataset : nullptr;
+    if (!ds || ds->countKnown())
+        return false;
+    if (const std::function<void()> wait = ds->countWait())
+        runBusy(wait);
+    if (ds && !ds->countKnown())
+        ds->RecordCount();   // in at once now; its signal tells the widgets
+    return true;
+}
 
 int DataSource::fieldCount() const { return active() ? m_dataset->FieldCount() : 0; }
 
@@ -169,14 +181,12 @@ void DataSource::append() {
     if (!canModify())
         return;
     checkBrowseMode();
-    if (!m_dataset->countKnown())
-        m_dataset->RecordCount();   // after the last row, not after the rows read so far
+    awaitCount();   // after the last row, not after the rows read so far
     startInsert(recordCount());
 }
 
 void DataSource::last() {
-    if (active() && !m_dataset->countKnown())
-        m_dataset->RecordCount();
+    awaitCount();
     moveTo(rowCount() - 1);
 }
 

@@ -31,6 +31,9 @@ public:
 
     qint64 recordCount() const;            // rows in the database's result (read so far while it is counted)
     qint64 rowCount() const;               // plus the row being inserted
+    // While the rows are still being counted: waits for the count, the window painting meanwhile;
+    // true when there was a count to wait for.
+    bool awaitCount();
     int fieldCount() const;
     QString fieldName(int col) const;
     // What a widget shows: the edit buffer for the row in edit, else the dataset's value

@@ -25,3 +25,21 @@ TEST_F(AssistantTest, AssistantWindows) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(Form1->grab().save(dir + "/assistant_main_enabled.png"));
 }
+
+TEST_F(AssistantTest, AssistantLongTable) {
+    const QString dir = shots::dir();
+    const QString path = makeSingleFileDb(
+        {"create table long (id integer primary key, name text, amount real, note text)",
+         "insert into long with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000) "
+         "select i, 'name ' || i, i * 0.25, '备注 ' || (i % 97) from n"});
+    connectSingleFile(path);
+    openTable("long");
+    Form1->resize(760, 420);
+    QCoreApplication::processEvents();
+    Form1->DBGrid1->setCurrentCell(2500, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Form1->grab().save(dir + "/assistant_long_middle.png"));
+    Form1->DBGrid1->setCurrentCell(4999, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Form1->grab().save(dir + "/assistant_long_end.png"));
+}

@@ -119,7 +119,8 @@ protected:
     QString band(int i) const { return Form1->CoolBar1->band(i); }
     ui::DBGrid *grid() const { return Form1->DBGrid1; }
     QString cell(int row, int col) const { return Form1->DBGrid1->cellText(row, col); }
-    int gridRows() const { return Form1->DBGrid1->model()->rowCount(); }
+    // The table's rows in the grid (read so far while the table is still being counted).
+    qint64 gridRows() const { return Form1->DBGrid1->rowCount(); }
     void navigate(ui::DBNavigator::Button b) { Form1->DBNavigator1->BtnClick(b); }
     void search(const QString &field, const QString &keyword) {
         Form1->ComboBox1->setCurrentIndex(Form1->ComboBox1->findText(field));

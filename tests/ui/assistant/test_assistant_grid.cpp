@@ -36,7 +36,7 @@ TEST_F(GridTest, EditPostsWhenTheRowIsLeft) {
     ASSERT_TRUE(grid()->setCellText(0, 1, "anna"));
     EXPECT_EQ(Form1->DataSource1->state(), ui::DataSource::Edit);
     EXPECT_EQ(rows("select name from people where id = 1"), QStringList{"ann"});   // not yet
-    grid()->setCurrentIndex(grid()->model()->index(2, 1));                      // leave the row
+    grid()->setCurrentCell(2, 1);                      // leave the row
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(Form1->DataSource1->state(), ui::DataSource::Browse);
     EXPECT_EQ(rows("select name from people where id = 1"), QStringList{"anna"});
@@ -45,7 +45,7 @@ TEST_F(GridTest, EditPostsWhenTheRowIsLeft) {
     // Through the keyboard: type into a cell, Enter, then Down.
     QApplication::setActiveWindow(Form1);
     grid()->setFocus();
-    grid()->setCurrentIndex(grid()->model()->index(1, 2));
+    grid()->setCurrentCell(1, 2);
     QTest::keyClick(grid(), Qt::Key_F2);                     // the cell's editor
     QWidget *editor = QApplication::focusWidget();
     ASSERT_NE(editor, grid());
@@ -68,12 +68,12 @@ TEST_F(GridTest, EditPostsWhenTheRowIsLeft) {
 TEST_F(GridTest, RefusedValueKeepsTheRowInEdit) {
     open(kPeople, "people");
     ASSERT_TRUE(grid()->setCellText(1, 2, "-5"));
-    grid()->setCurrentIndex(grid()->model()->index(0, 0));
+    grid()->setCurrentCell(0, 0);
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.last().icon, ui::Icon::Error);
     EXPECT_TRUE(boxes.last().text.contains("CHECK", Qt::CaseInsensitive)) << boxes.last().text.toStdString();
     // Still on the row, still in edit, with what was typed.
-    EXPECT_EQ(grid()->currentIndex().row(), 1);
+    EXPECT_EQ(grid()->currentRow(), 1);
     EXPECT_EQ(Form1->DataSource1->state(), ui::DataSource::Edit);
     EXPECT_EQ(cell(1, 2), QStringLiteral("-5"));
     EXPECT_EQ(rows("select age from people where id = 2"), QStringList{"40"});
@@ -97,25 +97,25 @@ TEST_F(GridTest, InsertAddsBeforeTheCurrentRowAndEmptyNewRowIsDropped) {
     open(kPeople, "people");
     navigate(Nav::nbInsert);
     EXPECT_EQ(gridRows(), 4);
-    EXPECT_EQ(grid()->currentIndex().row(), 0);
+    EXPECT_EQ(grid()->currentRow(), 0);
     EXPECT_EQ(cell(1, 1), QStringLiteral("ann"));
     // Left untouched, it goes away; the row clicked (bob, shown one place down) is current.
-    grid()->setCurrentIndex(grid()->model()->index(2, 0));
+    grid()->setCurrentCell(2, 0);
     EXPECT_EQ(gridRows(), 3);
-    EXPECT_EQ(grid()->currentIndex().row(), 1);
+    EXPECT_EQ(grid()->currentRow(), 1);
     EXPECT_EQ(cell(1, 1), QStringLiteral("bob"));
     EXPECT_TRUE(boxes.shown.isEmpty());
 
     // Down on the last row appends one too.
     grid()->setFocus();
-    grid()->setCurrentIndex(grid()->model()->index(2, 1));
+    grid()->setCurrentCell(2, 1);
     QTest::keyClick(grid(), Qt::Key_Down);
     EXPECT_EQ(gridRows(), 4);
     EXPECT_EQ(Form1->DataSource1->state(), ui::DataSource::Insert);
     grid()->setCellText(3, 0, "10");
     grid()->setCellText(3, 1, "新人");
     grid()->setCellText(3, 2, "20");
-    grid()->setCurrentIndex(grid()->model()->index(0, 0));
+    grid()->setCurrentCell(0, 0);
     EXPECT_TRUE(boxes.shown.isEmpty()) << (boxes.shown.isEmpty() ? "" : boxes.last().text.toStdString());
     EXPECT_EQ(rows("select id, name, age from people order by id"),
               (QStringList{"1|ann|30", "2|bob|40", "3|老王|50", "10|新人|20"}));
@@ -124,7 +124,7 @@ TEST_F(GridTest, InsertAddsBeforeTheCurrentRowAndEmptyNewRowIsDropped) {
 
     // An insert the database refuses (no name) stays in place with its values.
     navigate(Nav::nbInsert);
-    ASSERT_EQ(grid()->currentIndex().row(), 0);
+    ASSERT_EQ(grid()->currentRow(), 0);
     grid()->setCellText(0, 2, "5");
     navigate(Nav::nbPost);
     ASSERT_EQ(boxes.shown.size(), 1);
@@ -149,7 +149,7 @@ TEST_F(GridTest, SearchResultIsEditable) {
 
 TEST_F(GridTest, DeleteAsksFirst) {
     open(kPeople, "people");
-    grid()->setCurrentIndex(grid()->model()->index(1, 0));
+    grid()->setCurrentCell(1, 0);
     boxes.script = {ui::Answer::Cancel};
     navigate(Nav::nbDelete);
     ASSERT_EQ(boxes.shown.size(), 1);
@@ -163,7 +163,7 @@ TEST_F(GridTest, DeleteAsksFirst) {
     // Ctrl+Delete in the grid.
     boxes.script = {ui::Answer::Ok};
     grid()->setFocus();
-    grid()->setCurrentIndex(grid()->model()->index(0, 0));
+    grid()->setCurrentCell(0, 0);
     QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(rows("select id from people"), QStringList{"3"});
 }
@@ -191,11 +191,11 @@ TEST_F(GridTest, MySqlTableWithoutKeyRefusesEditOfIdenticalRows) {
     connectMySql(srv);
     ASSERT_TRUE(openTable(t));
     grid()->setCellText(0, 0, "changed");
-    grid()->setCurrentIndex(grid()->model()->index(2, 0));
+    grid()->setCurrentCell(2, 0);
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.last().icon, ui::Icon::Error);
     EXPECT_FALSE(boxes.last().text.isEmpty());
-    EXPECT_EQ(grid()->currentIndex().row(), 0);
+    EXPECT_EQ(grid()->currentRow(), 0);
     EXPECT_EQ(cell(0, 0), QStringLiteral("changed"));   // what was typed is still there
     EXPECT_EQ(readRows(my, "select a, b from " + t + " order by a"), (QStringList{"other|2", "same|1", "same|1"}));
     navigate(Nav::nbCancel);
@@ -220,12 +220,12 @@ TEST_F(GridTest, NavigatorMovesAndRefreshes) {
     EXPECT_TRUE(nav->button(Nav::nbNext)->isEnabled());
     EXPECT_FALSE(nav->button(Nav::nbPost)->isEnabled());
     navigate(Nav::nbLast);
-    EXPECT_EQ(grid()->currentIndex().row(), 2);
+    EXPECT_EQ(grid()->currentRow(), 2);
     EXPECT_FALSE(nav->button(Nav::nbNext)->isEnabled());
     navigate(Nav::nbPrior);
-    EXPECT_EQ(grid()->currentIndex().row(), 1);
+    EXPECT_EQ(grid()->currentRow(), 1);
     navigate(Nav::nbFirst);
-    EXPECT_EQ(grid()->currentIndex().row(), 0);
+    EXPECT_EQ(grid()->currentRow(), 0);
     navigate(Nav::nbEdit);
     EXPECT_TRUE(nav->button(Nav::nbPost)->isEnabled());
     navigate(Nav::nbCancel);
@@ -246,7 +246,7 @@ TEST_F(GridTest, MySqlEditInsertDelete) {
     connectMySql(srv);
     ASSERT_TRUE(openTable(t));
     grid()->setCellText(0, 1, "甲");
-    grid()->setCurrentIndex(grid()->model()->index(1, 1));
+    grid()->setCurrentCell(1, 1);
     grid()->setCellText(1, 2, "not a number");
     navigate(Nav::nbPost);
     ASSERT_EQ(boxes.shown.size(), 1);   // strict mode refuses it
@@ -277,9 +277,9 @@ TEST_F(GridTest, ColumnLinesOnlyWholeRowsSelectedAndValuesFitTheirColumns) {
     QTest::qWait(50);
     Form1->activateWindow();
     QApplication::setActiveWindow(Form1);
-    const auto centre = [&](int r, int c) { return grid()->visualRect(grid()->model()->index(r, c)).center(); };
+    const auto centre = [&](int r, int c) { return grid()->cellRect(r, c).center(); };
     QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, centre(0, 0));
     QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(1, 2));
-    EXPECT_EQ(grid()->selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(grid()->selectedRows(), (QList<qint64>{0, 1}));
     EXPECT_EQ(Form1->DataSource1->currentRow(), 1);
 }

@@ -60,15 +60,10 @@ protected:
     }
     void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(focused(), key, mods); }
     void clickCell(int row, int col) {
-        const QRect r = grid()->visualRect(grid()->model()->index(row, col));
+        const QRect r = grid()->cellRect(row, col);
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, r.center());
     }
-    QList<int> selectedRows() const {
-        QList<int> out;
-        for (const QModelIndex &i : grid()->selectionModel()->selectedRows())
-            out << i.row();
-        return out;
-    }
+    QList<qint64> selectedRows() const { return grid()->selectedRows(); }
     std::string lastBox() const { return boxes.shown.isEmpty() ? std::string() : boxes.last().text.toStdString(); }
 
     QString table, cs;
@@ -96,18 +91,20 @@ TEST_P(GridTypingTest, TabOutOfTheLastRowGoesOnIntoANewRow) {
     EXPECT_EQ(users(), (QStringList{"1|Bob", "2|Ann", "3|Tom", "10|Ten", "11|Eleven"}));
     // The cursor waits in a fresh row after them, never back at the top.
     EXPECT_EQ(Form1->DataSource1->state(), ui::DataSource::Insert);
-    EXPECT_EQ(grid()->currentIndex().row(), gridRows() - 1);
-    EXPECT_EQ(grid()->currentIndex().column(), 0);
+    EXPECT_EQ(grid()->currentRow(), gridRows() - 1);
+    EXPECT_EQ(grid()->currentColumn(), 0);
 
     // Tab in the last cell of an inner row goes to the next row's first cell; Shift+Tab in the
     // very first cell stays there.
     press(Qt::Key_Escape);
     clickCell(0, 1);
     press(Qt::Key_Tab);
-    EXPECT_EQ(grid()->currentIndex(), grid()->model()->index(1, 0));
+    EXPECT_EQ(grid()->currentRow(), 1);
+    EXPECT_EQ(grid()->currentColumn(), 0);
     clickCell(0, 0);
     press(Qt::Key_Backtab);
-    EXPECT_EQ(grid()->currentIndex(), grid()->model()->index(0, 0));
+    EXPECT_EQ(grid()->currentRow(), 0);
+    EXPECT_EQ(grid()->currentColumn(), 0);
     EXPECT_EQ(users(), (QStringList{"1|Bob", "2|Ann", "3|Tom", "10|Ten", "11|Eleven"}));
 }
 
@@ -120,13 +117,13 @@ TEST_P(GridTypingTest, AfterAFailedPostTheHighlightedRowIsTheCurrentRow) {
     press(Qt::Key_Up);
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.last().icon, ui::Icon::Error);
-    EXPECT_EQ(grid()->currentIndex().row(), 2);
-    EXPECT_EQ(selectedRows(), QList<int>{2});
+    EXPECT_EQ(grid()->currentRow(), 2);
+    EXPECT_EQ(selectedRows(), QList<qint64>{2});
     navigate(Nav::nbCancel);
     QApplication::processEvents();
     EXPECT_EQ(Form1->DataSource1->currentRow(), 2);
-    EXPECT_EQ(grid()->currentIndex().row(), 2);
-    EXPECT_EQ(selectedRows(), QList<int>{2});
+    EXPECT_EQ(grid()->currentRow(), 2);
+    EXPECT_EQ(selectedRows(), QList<qint64>{2});
     EXPECT_EQ(cell(2, 0), QStringLiteral("3"));
     // The delete removes the row the user sees selected.
     boxes.script = {ui::Answer::Ok};
@@ -190,7 +187,7 @@ TEST_P(GridTypingTest, InsertPutsTheNewRowBeforeTheCurrentOne) {
     clickCell(1, 0);
     navigate(Nav::nbInsert);
     ASSERT_EQ(gridRows(), 4);
-    EXPECT_EQ(grid()->currentIndex().row(), 1);
+    EXPECT_EQ(grid()->currentRow(), 1);
     EXPECT_EQ(cell(0, 1), QStringLiteral("Bob"));
     EXPECT_EQ(cell(1, 1), QString());
     EXPECT_EQ(cell(2, 1), QStringLiteral("Ann"));
@@ -198,8 +195,8 @@ TEST_P(GridTypingTest, InsertPutsTheNewRowBeforeTheCurrentOne) {
     // Cancelled, Ann is current again.
     navigate(Nav::nbCancel);
     EXPECT_EQ(gridRows(), 3);
-    EXPECT_EQ(grid()->currentIndex().row(), 1);
-    EXPECT_EQ(selectedRows(), QList<int>{1});
+    EXPECT_EQ(grid()->currentRow(), 1);
+    EXPECT_EQ(selectedRows(), QList<qint64>{1});
 
     navigate(Nav::nbInsert);
     type("5");
@@ -209,8 +206,8 @@ TEST_P(GridTypingTest, InsertPutsTheNewRowBeforeTheCurrentOne) {
     press(Qt::Key_Down);
     EXPECT_TRUE(boxes.shown.isEmpty()) << lastBox();
     EXPECT_EQ(users(), (QStringList{"1|Bob", "2|Ann", "3|Tom", "5|Five"}));
-    EXPECT_EQ(cell(grid()->currentIndex().row(), 1), QStringLiteral("Ann"));
-    EXPECT_EQ(Form1->DataSource1->currentRow(), grid()->currentIndex().row());
+    EXPECT_EQ(cell(grid()->currentRow(), 1), QStringLiteral("Ann"));
+    EXPECT_EQ(Form1->DataSource1->currentRow(), grid()->currentRow());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GridTypingTest, ::testing::Values("SingleFile", "MariaDB"),

@@ -58,7 +58,8 @@ TEST_F(JetAssistantTest, ListsOpensScrollsAndSearches) {
     EXPECT_EQ(cell(64, 8), QStringLiteral("3425.5"));
     navigate(Nav::nbPrior);
     EXPECT_EQ(Form1->DataSource1->currentRow(), 63);
-    grid()->scrollToBottom();
+    grid()->scrollToRow(gridRows() - 1);
+    EXPECT_EQ(grid()->topRow() + grid()->visibleRows(), 65);
 
     search(QStringLiteral("Description"), QStringLiteral("Directors"));
     EXPECT_EQ(gridRows(), 1);
@@ -87,7 +88,7 @@ TEST_F(JetAssistantTest, EveryChangeIsRefusedWithTheMessage) {
     // The grid's keys: Insert, Ctrl+Delete, F2 and typing into a cell.
     QApplication::setActiveWindow(Form1);
     grid()->setFocus();
-    grid()->setCurrentIndex(grid()->model()->index(1, 1));
+    grid()->setCurrentCell(1, 1);
     QTest::keyClick(grid(), Qt::Key_Insert);
     expectRefused("Insert");
     QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);

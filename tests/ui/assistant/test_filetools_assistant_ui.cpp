@@ -103,7 +103,7 @@ TEST_F(AccessTabsTest, CompactingTheConnectedFileKeepsTheGridEditable) {
     ASSERT_EQ(Form1->DataSource1->DataSet(), Form1->ADOTable1);
     ASSERT_TRUE(Form1->ADOTable1->Active());
     ASSERT_TRUE(grid()->setCellText(0, 1, QStringLiteral("压缩后")));
-    grid()->setCurrentIndex(grid()->model()->index(2, 1));
+    grid()->setCurrentCell(2, 1);
     EXPECT_EQ(boxes.shown.size(), 1) << boxes.last().text.toStdString();
     EXPECT_EQ(itemRows(file, QStringLiteral("pw")).first(), QStringLiteral("1:压缩后"));
     expectNoLeftovers({"shop.mdb"});
