@@ -1,4 +1,5 @@
 #include "data/Dataset.h"
+#include "base/OnThread.h"
 #include "data/ConnectionPool.h"
 #include "data/SqlShape.h"
 
@@ -437,25 +438,7 @@ struct Dataset::Impl {
 Dataset::Dataset(QObject *parent) : QObject(parent) {}
 Dataset::~Dataset() = default;
 
-void Dataset::onOwnThread(const std::function<void()> &f) {
-    if (QThread::currentThread() == thread() || !QCoreApplication::instance()) {
-        f();
-        return;
-    }
-    std::exception_ptr error;
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            try {
-                f();
-            } catch (...) {
-                error = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (error)
-        std::rethrow_exception(error);
-}
+void Dataset::onOwnThread(const std::function<void()> &f) { base::runOnThreadOf(this, f); }
 
 void Dataset::Close() {
     onOwnThread([this] {

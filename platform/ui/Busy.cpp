@@ -1,4 +1,5 @@
 #include "ui/Busy.h"
+#include "base/OnThread.h"
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -87,24 +88,6 @@ void runBusy(const std::function<void()> &work) {
         std::rethrow_exception(error);
 }
 
-void onWindowThread(const std::function<void()> &f) {
-    if (onGuiThread() || !qApp) {
-        f();
-        return;
-    }
-    std::exception_ptr error;
-    QMetaObject::invokeMethod(
-        qApp,
-        [&] {
-            try {
-                f();
-            } catch (...) {
-                error = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (error)
-        std::rethrow_exception(error);
-}
+void onWindowThread(const std::function<void()> &f) { base::runOnThreadOf(qApp, f); }
 
 } // namespace ui
