@@ -319,14 +319,13 @@ struct Dataset::Impl {
         return shape.wrappable && dialect != Dialect::Generic ? countSql(shape) : QString();
     }
 
+    // What the database counts now; reads only what stays as opened.
+    qint64 countNow() const { return materialised ? allRows.size() : countRows(*drv, countQuery(), sql); }
+
     void recount() {
         counting.reset();
         countError.reset();
-        if (materialised) {
-            count = allRows.size();
-            return;
-        }
-        count = countRows(*drv, countQuery(), sql);
+        count = countNow();
     }
 
     // The condition on one column's value as read, typed: NULL as IS NULL; binary through the
@@ -846,9 +845,18 @@ void Dataset::holdCountsForTests(bool hold) {
 void Dataset::Refresh() {
     if (!d)
         return;
-    d->forget();
-    d->recount();
-    emit changed();
+    // Counted where the caller runs (what it reads stays as opened); the dataset changes on its
+    // own thread.
+    const qint64 n = d->countNow();
+    onOwnThread([&] {
+        if (!d)
+            return;
+        d->forget();
+        d->counting.reset();
+        d->countError.reset();
+        d->count = n;
+        emit changed();
+    });
 }
 
 void TableDataset::Open() {

@@ -1,5 +1,6 @@
 #include "ui/Busy.h"
 #include "base/OnThread.h"
+#include "data/Connection.h"
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -86,6 +87,19 @@ void runBusy(const std::function<void()> &work) {
     delete worker;
     if (error)
         std::rethrow_exception(error);
+}
+
+void runBusyLending(db::Connection *conn, const std::function<void()> &work) {
+    if (!conn) {
+        runBusy(work);
+        return;
+    }
+    struct Lent {
+        db::Connection *c;
+        explicit Lent(db::Connection *conn) : c(conn) { c->setInUseElsewhere(true); }
+        ~Lent() { c->setInUseElsewhere(false); }
+    } lent(conn);
+    runBusy(work);
 }
 
 void onWindowThread(const std::function<void()> &f) { base::runOnThreadOf(qApp, f); }

@@ -148,6 +148,23 @@ TEST_F(BusyTest, SlowSearchKeepsTheWindowAliveAndDropsTheClicksMadeMeanwhile) {
     EXPECT_EQ(Form1->Edit1->text(), QStringLiteral("3"));
 }
 
+TEST_F(BusyTest, SlowRefreshOfTheGridKeepsTheWindowAliveAndDropsTheClicksMadeMeanwhile) {
+    ASSERT_TRUE(openTable("slow"));
+    QToolButton *refresh = Form1->DBNavigator1->button(ui::DBNavigator::nbRefresh);
+    ASSERT_TRUE(refresh->isEnabled());
+    const Seen seen = during([&] { QTest::mouseClick(refresh, Qt::LeftButton); },
+                             [&] {
+                                 clickListItem("goods");
+                                 QTest::mouseClick(refresh, Qt::LeftButton);
+                             });
+    expectAliveAndAlone(seen);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.last().text.toStdString();
+    EXPECT_EQ(Form1->currentTable(), QStringLiteral("[slow]"));
+    EXPECT_EQ(band(2), QStringLiteral("[slow] (1)"));
+    EXPECT_EQ(gridRows(), 1);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("3000000"));
+}
+
 TEST_F(BusyTest, SlowConsoleStatementKeepsTheWindowAliveAndDropsTheClicksMadeMeanwhile) {
     ASSERT_TRUE(openTable("goods"));
     Form1->SQLS2->trigger();
