@@ -1,7 +1,7 @@
 // The assistant's table dataset on a big table, against the best baseline on a connection that is
 // already open: (c) first rows against the first block's query alone; the last row and a deep
 // PageUp against a keyed seek. Run by hand:
-//   build/bench/bench_dataset_seek [rows]      (default 10,000,000)
+//   build/bench/bench_dataset_seek [rows [backend...]]   (default 10,000,000; single mariadb postgres)
 // Backends: the single-file database always; MariaDB when QM_TEST_MYSQL_* is set; PostgreSQL
 // through an ODBC data source when QM_TEST_PG_* is set. Goals: within 2x of the baseline.
 // Each case runs 7 times; min and median are printed.
@@ -101,16 +101,15 @@ bool report(const char *backend, const char *what, const Measure &layer, const M
 }
 
 bool run(const char *backend, const QString &connStr, const QString &table, qint64 rows) {
-    db::Connection open;
-    open.Open(connStr);
-    db::Driver &d = open.driver();
+    // The baseline runs on the dataset's own connection: the same session, the same server process.
+    db::Connection conn;
+    conn.Open(connStr);
+    db::Driver &d = conn.driver();
     const bool single = d.dialect() == db::Dialect::SingleFile;
     const QString key = single ? QStringLiteral("_rowid_") : QStringLiteral("ID");
     const QString cols = single ? QStringLiteral("*, _rowid_") : QStringLiteral("*");
     bool ok = true;
 
-    db::Connection conn;
-    conn.Open(connStr);
     db::TableDataset ds;
     ds.setConnection(&conn);
     ds.setCommandText(table);
@@ -247,10 +246,14 @@ int main(int argc, char **argv) {
     const qint64 rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 10000000;
     QTemporaryDir dir;
     std::printf("%lld rows, blocks of %d, %d runs a case\n", static_cast<long long>(rows), kBlock, kRuns);
+    QStringList only;
+    for (int i = 2; i < argc; ++i)
+        only << QString::fromLocal8Bit(argv[i]);
+    const auto wanted = [&](const char *b) { return only.isEmpty() || only.contains(QLatin1String(b)); };
     try {
-        bool ok = singleFile(dir.path(), rows);
-        ok = mariaDb(rows) && ok;
-        ok = postgres(dir.path(), rows) && ok;
+        bool ok = !wanted("single") || singleFile(dir.path(), rows);
+        ok = (!wanted("mariadb") || mariaDb(rows)) && ok;
+        ok = (!wanted("postgres") || postgres(dir.path(), rows)) && ok;
         return ok ? 0 : 1;
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "error: %s\n", qPrintable(e.description()));
