@@ -76,6 +76,8 @@ TEST_P(NamesTest, AwkwardTablesBrowseSearchAndEdit) {
             EXPECT_EQ(readBack("select id from " + qt + " where " + quoted[i] + " like '%x1%'"), QStringList{"1"})
                 << kFields[i].toStdString();
 
+        // Its key is found, so edits go by the key rather than by every value.
+        EXPECT_EQ(conn.driver().primaryKey(table), QStringList{"id"});
         // The table dataset, by the name as a program writes it: read, update, insert, delete.
         for (const QString &cmd : {qt, conn.quote(table)}) {
             SCOPED_TRACE(cmd.toStdString());
