@@ -17,6 +17,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/ProgramIcon.h"
 #include "ui/Shell.h"
+#include "ui/Busy.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -410,7 +411,7 @@ void TForm1::ListBox1Click() {
         ADOTable1->Close();
         DataSource1->setDataSet(ADOTable1);
         ADOTable1->setCommandText(tableCommandText(CoolBar1->band(0), item->text(), *ADOConnection1));
-        ADOTable1->Open();
+        databaseWork([this] { ADOTable1->Open(); });
         ComboBox1->clear();
         ComboBox1->addItems(ADOTable1->GetFieldNames());
         ComboBox1->setCurrentIndex(-1);
@@ -434,7 +435,7 @@ void TForm1::SpeedButton1Click() {
         ADOQuery1->Close();
         ADOQuery1->SQL().clear();
         ADOQuery1->SQL().append(searchStatement(CurrentTable, ComboBox1->currentText(), Edit1->text(), *ADOConnection1));
-        ADOQuery1->Open();
+        databaseWork([this] { ADOQuery1->Open(); });
         setCountBand(ADOQuery1, QStringLiteral(" 共找到记录：("), QStringLiteral(")"));
         DBGrid1->viewport()->update();
     } catch (const db::DbError &e) {
@@ -450,7 +451,8 @@ void TForm1::R1Click() {
         ListBox1->clear();
     }
     ADOTable1->Close();
-    const QStringList names = ADOConnection1->GetTableNames(false);
+    QStringList names;
+    databaseWork([this, &names] { names = ADOConnection1->GetTableNames(false); });
     {
         const QSignalBlocker block(ListBox1);
         ListBox1->addItems(names);
@@ -460,6 +462,23 @@ void TForm1::R1Click() {
 }
 
 namespace assistant {
+
+void databaseWork(const std::function<void()> &work) {
+    TForm1 *f = Form1;
+    if (!f) {
+        ui::runBusy(work);
+        return;
+    }
+    struct Lent {
+        TForm1 *f;
+        explicit Lent(TForm1 *form) : f(form) { f->ADOConnection1->setInUseElsewhere(true); }
+        ~Lent() {
+            f->ADOConnection1->setInUseElsewhere(false);
+            f->DBGrid1->viewport()->update();
+        }
+    } lent(f);
+    ui::runBusy(work);
+}
 
 void ConnectAction(const QString &connectionString, const QString &band0, const QString &band1) {
     TForm1 *f = Form1;
@@ -475,9 +494,12 @@ void ConnectAction(const QString &connectionString, const QString &band0, const 
     f->R1->setEnabled(false);
     f->ADOTable1->Close();
     f->ADOQuery1->Close();
-    f->ADOConnection1->Close();
-    f->ADOConnection1->setConnectionString(connectionString);
-    const QStringList names = f->ADOConnection1->GetTableNames(false);
+    QStringList names;
+    databaseWork([&] {
+        f->ADOConnection1->Close();
+        f->ADOConnection1->setConnectionString(connectionString);
+        names = f->ADOConnection1->GetTableNames(false);
+    });
     {
         const QSignalBlocker block(f->ListBox1);
         f->ListBox1->addItems(names);

@@ -3,6 +3,7 @@
 // the editable grid with its navigator, the keyword search strip, the status bands and the menu.
 #include <QFrame>
 #include <QMainWindow>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -138,6 +139,12 @@ void DestroyForms();
 } // namespace assistant
 
 namespace assistant {
+// The database part of a handler, run off the window thread with the main window's connection
+// lent to it: the window goes on painting under the wait cursor and drops clicks and keys made
+// meanwhile. Its errors come back here. The grid is repainted afterwards, with the rows it could
+// not read while the work had the connection.
+void databaseWork(const std::function<void()> &work);
+
 // The connect action the four connection dialogs share: clears the lists, switches the commands
 // off, connects with the string, lists the tables, switches the commands on and writes the three
 // status bands. Throws db::DbError (the dialog shows it and stays open).

@@ -78,14 +78,14 @@ void TForm6::Button1Click() {
         bool executed = false;
         if (text.toLower().contains(QLatin1String("select"))) {
             try {
-                f->ADOQuery1->Open();
+                databaseWork([f] { f->ADOQuery1->Open(); });
                 f->setCountBand(f->ADOQuery1, QStringLiteral(" 共找到记录：("), QStringLiteral(")"));
             } catch (const db::NoRowSetError &) {
                 // It ran (an insert from a select, say) but gave no rows: an executed statement.
                 executed = true;
             }
         } else {
-            f->ADOQuery1->ExecSQL();
+            databaseWork([f] { f->ADOQuery1->ExecSQL(); });
             executed = true;
         }
         if (executed) {

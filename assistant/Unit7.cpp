@@ -6,6 +6,7 @@
 #include "file/FilePlacement.h"
 #include "ui/DataSource.h"
 #include "data/JetDriver.h"
+#include "ui/Busy.h"
 #include "ui/ErrorBox.h"
 #include "ui/PasswordBox.h"
 #include <QFrame>
@@ -25,7 +26,7 @@ namespace {
 // its datasets close first and open again on the compacted file afterwards, so that the next
 // edit in the grid works. A row left in edit is posted first; when it cannot be, the compaction
 // does not start.
-fileplace::Reacquire releaseMainConnection(const QString &file) {
+fileplace::Reacquire releaseMainConnectionHere(const QString &file) {
     TForm1 *f = Form1;
     if (!f || !f->ADOConnection1->IsOpen())
         return {};
@@ -52,6 +53,14 @@ fileplace::Reacquire releaseMainConnection(const QString &file) {
         if (queryOpen)
             f->ADOQuery1->Open();
     };
+}
+
+// The compaction runs off the window thread: the window's part of this runs on the window thread;
+// taking the file up again may run on either (the datasets show what they open on their own).
+fileplace::Reacquire releaseMainConnection(const QString &file) {
+    fileplace::Reacquire again;
+    ui::onWindowThread([&] { again = releaseMainConnectionHere(file); });
+    return again;
 }
 
 } // namespace
@@ -191,7 +200,9 @@ void TForm7::SpeedButton3Click() { close(); }
 void TForm7::SpeedButton5Click() {
     const QString password = MaskEdit2->text();
     const QString path = Edit2->text();
-    if (CreateAccessDatabase(path, password))
+    bool made = false;
+    databaseWork([&] { made = CreateAccessDatabase(path, password); });
+    if (made)
         ui::showTextMessage(this, Edit2->text() + QStringLiteral("建立成功！"));
 }
 
@@ -204,6 +215,8 @@ void TForm7::SpeedButton8Click() {
         ui::showTextMessage(this, db::jetCompactRefusal());
         return;
     }
-    if (CompactAccessDatabase(path, sourcePassword, destPassword))
+    bool compacted = false;
+    databaseWork([&] { compacted = CompactAccessDatabase(path, sourcePassword, destPassword); });
+    if (compacted)
         ui::showTextMessage(this, Edit3->text() + QStringLiteral("压缩成功！"));
 }

@@ -3,6 +3,7 @@
 // statements, close (Open, OpenSchema, Execute, Close).
 #include "data/Driver.h"
 #include <QStringList>
+#include <atomic>
 
 namespace db {
 
@@ -44,7 +45,14 @@ public:
 
     Driver &driver();   // throws DbError when not open
 
+    // Work on another thread uses the connection (a window's database work run off the window
+    // thread), on while the count is above zero: the datasets on it then leave the database
+    // alone on their own thread.
+    void setInUseElsewhere(bool on) { m_elsewhere += on ? 1 : -1; }
+    bool inUseElsewhere() const { return m_elsewhere.load() > 0; }
+
 private:
+    std::atomic<int> m_elsewhere{0};
     QString m_connectionString;
     std::unique_ptr<Driver> m_driver;
 };

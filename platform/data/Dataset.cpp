@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QMap>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -298,6 +300,13 @@ struct Dataset::Impl {
         return *it;
     }
 
+    // A row already read, without asking the database.
+    const Row *heldRow(qint64 row) {
+        if (materialised)
+            return row >= 0 && row < allRows.size() ? &allRows[row] : nullptr;
+        return cachedRow(row);
+    }
+
     Row *cachedRow(qint64 row) {
         auto it = blocks.find(row / kBlockRows);
         if (it == blocks.end() || row % kBlockRows >= it->size())
@@ -428,9 +437,31 @@ struct Dataset::Impl {
 Dataset::Dataset(QObject *parent) : QObject(parent) {}
 Dataset::~Dataset() = default;
 
+void Dataset::onOwnThread(const std::function<void()> &f) {
+    if (QThread::currentThread() == thread() || !QCoreApplication::instance()) {
+        f();
+        return;
+    }
+    std::exception_ptr error;
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            try {
+                f();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (error)
+        std::rethrow_exception(error);
+}
+
 void Dataset::Close() {
-    d.reset();
-    emit changed();
+    onOwnThread([this] {
+        d.reset();
+        emit changed();
+    });
 }
 
 bool Dataset::Active() const { return d != nullptr; }
@@ -472,6 +503,11 @@ QStringList Dataset::GetFieldNames() const { return d ? d->names : QStringList()
 
 Value Dataset::value(qint64 row, int col) {
     auto &p = openImpl(d);
+    // Other work has the connection: what is held now, the rest at the repaint after the work.
+    if (m_conn && m_conn->inUseElsewhere() && QThread::currentThread() == thread()) {
+        const Row *r = row >= 0 && row < p.count && col >= 0 && col < p.names.size() ? p.heldRow(row) : nullptr;
+        return r ? r->value(col) : std::nullopt;
+    }
     if (row >= p.count && p.counting)
         settleCount();   // a row past those read so far: the count tells whether it is there
     if (row >= p.count && p.countError)
@@ -489,10 +525,12 @@ bool Dataset::ReadOnly() const { return d && d->drv && d->drv->readOnly(); }
 bool Dataset::CanModify() const { return d && d->locate != Impl::None && !(d->drv && d->drv->readOnly()); }
 
 void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
-    if (d) {
-        d.reset();
-        emit changed();   // a failed open below leaves the dataset closed, and views must know
-    }
+    onOwnThread([this] {
+        if (d) {
+            d.reset();
+            emit changed();   // a failed open below leaves the dataset closed, and views must know
+        }
+    });
     if (!m_conn)
         throw DbError(QStringLiteral("数据集没有连接。"));
     auto p = std::make_unique<Impl>();
@@ -640,8 +678,22 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
             p->seek = std::move(s);
         }
     }
-    d = std::move(p);
-    emit changed();
+    const bool elsewhere = QThread::currentThread() != thread();
+    onOwnThread([&] {
+        d = std::move(p);
+        emit changed();
+        // A count that came in while the rows were read on another thread found this open not
+        // yet in place and was turned away: it is taken now.
+        if (elsewhere && d && d->counting) {
+            bool finished;
+            {
+                std::lock_guard lock(d->counting->mutex);
+                finished = d->counting->finished;
+            }
+            if (finished)
+                settleCount(d->counting.get());
+        }
+    });
 }
 
 // The count of the statement just opened, on a connection of its own off the window thread; it
@@ -688,6 +740,11 @@ void Dataset::settleCount(const void *only) {
     }
     if (d->counting != c)
         return;
+    if (c->failed && m_conn && m_conn->inUseElsewhere() && QThread::currentThread() == thread()) {
+        // Counted again on the dataset's own connection once the work that has it is done.
+        QTimer::singleShot(20, this, [this, token = static_cast<const void *>(c.get())] { settleCount(token); });
+        return;
+    }
     d->counting.reset();
     if (!c->failed) {
         d->count = c->rows;

@@ -8,6 +8,9 @@
 
 namespace db {
 
+// Open and Close may be called on another thread than the dataset's own (a window's database work
+// run off the window thread): the database is read there, but the dataset changes state and emits
+// its signals on its own thread, which must be running its event loop meanwhile.
 class Dataset : public QObject {
     Q_OBJECT
 public:
@@ -34,7 +37,9 @@ public:
     int FieldCount() const;
     QString FieldName(int i) const;
     QStringList GetFieldNames() const;
-    Value value(qint64 row, int col);      // fetches the block holding row when needed
+    // Fetches the block holding row when needed; while the connection is in use on another
+    // thread (Connection::inUseElsewhere) it gives only rows already read, nothing for the others.
+    Value value(qint64 row, int col);
 
     // Editing. A row is located by its primary key (or SQLite's rowid), else by all of its
     // original values; an edit that would touch no row or more than one is refused with DbError
@@ -68,6 +73,7 @@ protected:
     Connection *m_conn = nullptr;
 
 private:
+    void onOwnThread(const std::function<void()> &f);
     void countApart(Impl &p);
     // Takes the background count in, waiting for it; only that of the open it was started for
     // when only is given.

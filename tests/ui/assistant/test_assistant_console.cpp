@@ -137,15 +137,21 @@ TEST_F(ConsoleTest, MessageOpensCentredOnTheScreenNotOverTheConsole) {
     QRect boxFrame;
     QString boxText;
     ui::setMessageBoxService(nullptr);   // the real box, closed as soon as it is up
-    QTimer::singleShot(0, [&] {
+    // The statement runs off the window thread: the timer looks until the box is there.
+    QTimer look;
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
+        look.stop();
         boxFrame = box->geometry();
         boxText = box->text();
         box->accept();
     });
+    look.start();
     run("create table centred (x integer)");
+    look.stop();
     ui::setMessageBoxService(&boxes);
     ASSERT_EQ(boxText, QStringLiteral("执行create table centred (x integer)\r\n成功"));
     const QPoint screenCentre = Form6->screen()->availableGeometry().center();
