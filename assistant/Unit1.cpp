@@ -469,15 +469,11 @@ void databaseWork(const std::function<void()> &work) {
         ui::runBusy(work);
         return;
     }
-    struct Lent {
+    struct Repaint {
         TForm1 *f;
-        explicit Lent(TForm1 *form) : f(form) { f->ADOConnection1->setInUseElsewhere(true); }
-        ~Lent() {
-            f->ADOConnection1->setInUseElsewhere(false);
-            f->DBGrid1->viewport()->update();
-        }
-    } lent(f);
-    ui::runBusy(work);
+        ~Repaint() { f->DBGrid1->viewport()->update(); }
+    } repaint{f};
+    ui::runBusyLending(f->ADOConnection1, work);
 }
 
 void ConnectAction(const QString &connectionString, const QString &band0, const QString &band1) {

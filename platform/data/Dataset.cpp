@@ -1,4 +1,5 @@
 #include "data/Dataset.h"
+#include "base/OnThread.h"
 #include "data/ConnectionPool.h"
 #include "data/SqlShape.h"
 
@@ -318,14 +319,13 @@ struct Dataset::Impl {
         return shape.wrappable && dialect != Dialect::Generic ? countSql(shape) : QString();
     }
 
+    // What the database counts now; reads only what stays as opened.
+    qint64 countNow() const { return materialised ? allRows.size() : countRows(*drv, countQuery(), sql); }
+
     void recount() {
         counting.reset();
         countError.reset();
-        if (materialised) {
-            count = allRows.size();
-            return;
-        }
-        count = countRows(*drv, countQuery(), sql);
+        count = countNow();
     }
 
     // The condition on one column's value as read, typed: NULL as IS NULL; binary through the
@@ -437,25 +437,7 @@ struct Dataset::Impl {
 Dataset::Dataset(QObject *parent) : QObject(parent) {}
 Dataset::~Dataset() = default;
 
-void Dataset::onOwnThread(const std::function<void()> &f) {
-    if (QThread::currentThread() == thread() || !QCoreApplication::instance()) {
-        f();
-        return;
-    }
-    std::exception_ptr error;
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            try {
-                f();
-            } catch (...) {
-                error = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (error)
-        std::rethrow_exception(error);
-}
+void Dataset::onOwnThread(const std::function<void()> &f) { base::runOnThreadOf(this, f); }
 
 void Dataset::Close() {
     onOwnThread([this] {
@@ -863,9 +845,18 @@ void Dataset::holdCountsForTests(bool hold) {
 void Dataset::Refresh() {
     if (!d)
         return;
-    d->forget();
-    d->recount();
-    emit changed();
+    // Counted where the caller runs (what it reads stays as opened); the dataset changes on its
+    // own thread.
+    const qint64 n = d->countNow();
+    onOwnThread([&] {
+        if (!d)
+            return;
+        d->forget();
+        d->counting.reset();
+        d->countError.reset();
+        d->count = n;
+        emit changed();
+    });
 }
 
 void TableDataset::Open() {

@@ -1,4 +1,6 @@
 #include "ui/Busy.h"
+#include "base/OnThread.h"
+#include "data/Connection.h"
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -87,24 +89,19 @@ void runBusy(const std::function<void()> &work) {
         std::rethrow_exception(error);
 }
 
-void onWindowThread(const std::function<void()> &f) {
-    if (onGuiThread() || !qApp) {
-        f();
+void runBusyLending(db::Connection *conn, const std::function<void()> &work) {
+    if (!conn) {
+        runBusy(work);
         return;
     }
-    std::exception_ptr error;
-    QMetaObject::invokeMethod(
-        qApp,
-        [&] {
-            try {
-                f();
-            } catch (...) {
-                error = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (error)
-        std::rethrow_exception(error);
+    struct Lent {
+        db::Connection *c;
+        explicit Lent(db::Connection *conn) : c(conn) { c->setInUseElsewhere(true); }
+        ~Lent() { c->setInUseElsewhere(false); }
+    } lent(conn);
+    runBusy(work);
 }
+
+void onWindowThread(const std::function<void()> &f) { base::runOnThreadOf(qApp, f); }
 
 } // namespace ui

@@ -300,7 +300,9 @@ void DataSource::refresh() {
         return;
     checkBrowseMode();
     const qint64 keep = m_current;
-    m_dataset->Refresh();   // emits changed(): back to the first row
+    // The count may take a while on a long table: off the window thread.
+    db::Dataset *ds = m_dataset;
+    runBusyLending(ds->connection(), [ds] { ds->Refresh(); });   // changed(): back to the first row
     const qint64 n = rowCount();
     if (keep > 0 && n > 0)
         setCurrent(qMin(keep, n - 1));

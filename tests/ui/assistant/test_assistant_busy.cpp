@@ -148,6 +148,23 @@ TEST_F(BusyTest, SlowSearchKeepsTheWindowAliveAndDropsTheClicksMadeMeanwhile) {
     EXPECT_EQ(Form1->Edit1->text(), QStringLiteral("3"));
 }
 
+TEST_F(BusyTest, SlowRefreshOfTheGridKeepsTheWindowAliveAndDropsTheClicksMadeMeanwhile) {
+    ASSERT_TRUE(openTable("slow"));
+    QToolButton *refresh = Form1->DBNavigator1->button(ui::DBNavigator::nbRefresh);
+    ASSERT_TRUE(refresh->isEnabled());
+    const Seen seen = during([&] { QTest::mouseClick(refresh, Qt::LeftButton); },
+                             [&] {
+                                 clickListItem("goods");
+                                 QTest::mouseClick(refresh, Qt::LeftButton);
+                             });
+    expectAliveAndAlone(seen);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.last().text.toStdString();
+    EXPECT_EQ(Form1->currentTable(), QStringLiteral("[slow]"));
+    EXPECT_EQ(band(2), QStringLiteral("[slow] (1)"));
+    EXPECT_EQ(gridRows(), 1);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("3000000"));
+}
+
 TEST_F(BusyTest, SlowConsoleStatementKeepsTheWindowAliveAndDropsTheClicksMadeMeanwhile) {
     ASSERT_TRUE(openTable("goods"));
     Form1->SQLS2->trigger();
@@ -213,8 +230,10 @@ TEST_F(BusyTest, RowsNotYetReadWaitWhileOtherWorkHasTheConnection) {
     EXPECT_EQ(t->value(950, 1), db::Value(QStringLiteral("r51")));
 }
 
-TEST_F(BusyTest, MariaDbConsoleWaitsWithoutFreezing) {
+TEST_F(BusyTest, MariaDbConsoleStatementsWaitWithoutFreezing) {
     auto srv = QM_REQUIRE_MYSQL();
+    const QString t = "asst_busy_" + pidSuffix();
+    execOn(srv.connectionString(), {"drop table if exists " + t, "create table " + t + " (x int)"});
     connectMySql(srv);
     Form1->SQLS2->trigger();
     Form6->Memo1->setPlainText("select sleep(1) as s");
@@ -224,4 +243,15 @@ TEST_F(BusyTest, MariaDbConsoleWaitsWithoutFreezing) {
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.last().text.toStdString();
     EXPECT_EQ(band(2), QStringLiteral(" 共找到记录：(1)"));
     EXPECT_EQ(cell(0, 0), QStringLiteral("0"));
+
+    // A statement executed without rows: the refresh and the message follow the work, once.
+    Form6->Memo1->setPlainText("do sleep(1)");
+    expectAliveAndAlone(during([&] { QTest::mouseClick(Form6->Button1, Qt::LeftButton); },
+                               [&] { QTest::keyClick(Form6->Memo1, Qt::Key_Return); }));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("执行do sleep(1)\r\n成功"));
+    EXPECT_EQ(band(2), QStringLiteral("请选择数据表"));
+    EXPECT_FALSE(Form1->ListBox1->findItems(t, Qt::MatchExactly).isEmpty());
+    EXPECT_FALSE(Form1->ADOQuery1->Active());
+    execOn(srv.connectionString(), {"drop table " + t});
 }
