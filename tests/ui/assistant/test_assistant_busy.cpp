@@ -213,9 +213,9 @@ TEST_F(BusyTest, CountOfATableOpenedOffTheWindowThreadReachesTheBand) {
     for (int round = 0; round < 20; ++round) {
         Form1->ListBox1->setCurrentRow(-1);
         ASSERT_TRUE(openTable("few"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return band(2) == QStringLiteral("[few] (201)"); }, 10000))
-            << round << ": " << band(2).toStdString();
-        EXPECT_EQ(gridRows(), 201);
+        // The band may still say the last round's count: the grid's rows tell this round's.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gridRows() == 201; }, 10000)) << round << ": " << gridRows();
+        EXPECT_EQ(band(2), QStringLiteral("[few] (201)"));
     }
 }
 
