@@ -240,11 +240,11 @@ TEST_F(BusyTest, CountOfATableOpenedOffTheWindowThreadReachesTheBand) {
     // The count runs beside the open on a connection of its own; a short one may be in before the
     // open is.
     for (int round = 0; round < 20; ++round) {
-        Form1->ListBox1->setCurrentRow(-1);
+        ASSERT_TRUE(openTable("goods"));
+        ASSERT_EQ(band(2), QStringLiteral("[goods] (2)"));
         ASSERT_TRUE(openTable("few"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return band(2) == QStringLiteral("[few] (201)"); }, 10000))
-            << round << ": " << band(2).toStdString();
-        EXPECT_EQ(gridRows(), 201);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return band(2) == QStringLiteral("[few] (201)") && gridRows() == 201; }, 10000))
+            << round << ": " << band(2).toStdString() << ", " << gridRows();
     }
 }
 
