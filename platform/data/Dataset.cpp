@@ -187,7 +187,10 @@ struct Dataset::Impl {
     }
 
     // "(k1 > ?) OR (k1 = ? AND k2 > ?) ...": the rows after (op ">") or before (op "<") a row
-    // in the order of the seek columns. False when the row has no usable key value.
+    // in the order of the seek columns. Over several columns it is led by "k1 >= ?" (or "<="), so
+    // that the database reads the key's index from the anchor on instead of gathering every row
+    // the OR matches and sorting them (PostgreSQL would). False when the row has no usable key
+    // value.
     bool seekCondition(const Row &r, const QString &op, QString *text, Row *params) const {
         QStringList alternatives;
         for (int i = 0; i < seek->cols.size(); ++i) {
@@ -202,6 +205,10 @@ struct Dataset::Impl {
             alternatives << QStringLiteral("(") + parts.join(QStringLiteral(" AND ")) + QStringLiteral(")");
         }
         *text = alternatives.join(QStringLiteral(" OR "));
+        if (seek->cols.size() > 1) {
+            *text = seek->cols[0] + QStringLiteral(" ") + op + QStringLiteral("= ? AND (") + *text + QStringLiteral(")");
+            params->prepend(r.value(seek->at[0]));
+        }
         return true;
     }
 

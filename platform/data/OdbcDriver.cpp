@@ -291,6 +291,7 @@ private:
     SQLHSTMT run(const QString &sql, const Row &params, BoundParams &bound, bool *severalResults = nullptr);
     void freeStatement(SQLHSTMT s);
     QString currentCatalog();
+    std::optional<QStringList> serverPrimaryKey(const QString &table);
     QString infoText(SQLUSMALLINT what);
     void endTransaction(SQLSMALLINT completion);
 
@@ -770,7 +771,44 @@ QList<TableInfo> OdbcDriver::tables() {
     return out;
 }
 
+// The key as the server's own catalogue has it, in one statement that finds the table the way a
+// select naming it would (current database, search path). The driver's catalogue function takes
+// several round trips on these servers (psqlODBC: about 4 ms), and the assistant asks at every open;
+// nothing about a table is kept between opens, since another program may change it meanwhile.
+std::optional<QStringList> OdbcDriver::serverPrimaryKey(const QString &table) {
+    QString sql;
+    int column = 0;
+    Row params;
+    switch (m_dialect) {
+    case Dialect::MySql:
+        sql = QStringLiteral("SHOW KEYS FROM %1 WHERE Key_name = 'PRIMARY'").arg(quoteIdentifier(table));
+        column = 4;   // Column_name, in Seq_in_index order
+        break;
+    case Dialect::PostgreSql:
+        if (m_dbms.major < 10)
+            return std::nullopt;   // to_regclass takes text from 9.6 on
+        sql = QStringLiteral("SELECT a.attname FROM pg_index i CROSS JOIN generate_subscripts(i.indkey::int2[], 1) k "
+                             "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[k] "
+                             "WHERE i.indrelid = to_regclass(quote_ident(?)) AND i.indisprimary ORDER BY k");
+        params << table;
+        break;
+    default:
+        return std::nullopt;
+    }
+    try {
+        auto c = query(sql, params);
+        QStringList out;
+        while (c->next())
+            out << c->value(column).value_or(QString());
+        return out;
+    } catch (const DbError &) {
+        return std::nullopt;   // an older server, or no database chosen: the driver's catalogue
+    }
+}
+
 QStringList OdbcDriver::primaryKey(const QString &table) {
+    if (const auto key = serverPrimaryKey(table))
+        return *key;
     QString catalog = currentCatalog();
     SQLHSTMT s = newStatement();
     OdbcCursor cursor(nullptr, s, {{"TABLE_CAT", SQL_WVARCHAR}, {"TABLE_SCHEM", SQL_WVARCHAR},

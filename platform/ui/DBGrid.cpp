@@ -170,10 +170,12 @@ DBGrid::DBGrid(QWidget *parent)
     setWordWrap(false);
     setCornerButtonEnabled(false);
     // The view itself never scrolls up or down: the rows move through its model, driven by the
-    // grid's own bar, which covers the whole table.
+    // grid's own bar, which covers the whole table. The bar sits where the view's own would, whose
+    // place it takes.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(ScrollPerItem);
-    m_bar->hide();
+    verticalScrollBar()->hide();
+    addScrollBarWidget(m_bar, Qt::AlignTop);
     m_bar->setSingleStep(1);
     connect(m_bar, &QScrollBar::valueChanged, this, &DBGrid::barMoved);
     connect(m_bar, &QScrollBar::sliderReleased, this, &DBGrid::barReleased);
@@ -185,9 +187,9 @@ void DBGrid::setDataSource(DataSource *src) {
     m_model->setDataSource(src);
     if (src) {
         connect(src, &DataSource::reset, this, &DBGrid::sourceReset);
-        connect(src, &DataSource::rowInserted, this, &DBGrid::sourceRowsChanged);
-        connect(src, &DataSource::rowRemoved, this, &DBGrid::sourceRowsChanged);
-        connect(src, &DataSource::rowCountChanged, this, &DBGrid::sourceRowsChanged);
+        connect(src, &DataSource::rowInserted, this, &DBGrid::sourceRowsMoved);
+        connect(src, &DataSource::rowRemoved, this, &DBGrid::sourceRowsMoved);
+        connect(src, &DataSource::rowCountChanged, this, &DBGrid::layoutRows);
         connect(src, &DataSource::currentChanged, this, &DBGrid::syncCurrentFromSource);
         connect(src, &DataSource::updateRecord, this, &DBGrid::commitEditor);
         connect(src, &DataSource::editCancelled, this, &DBGrid::dropEditor);
@@ -198,16 +200,18 @@ void DBGrid::setDataSource(DataSource *src) {
     sourceReset();
 }
 
+// Every row may be another one now: the selection goes back to the source's row.
 void DBGrid::sourceReset() {
     m_selected.clear();
     layoutRows();
     sizeColumns();
-    syncCurrentFromSource();
+    selectSourceRow();
 }
 
-// A row came, went, or the count arrived: the same window shows other rows now.
-void DBGrid::sourceRowsChanged() {
+// A row came or went: the rows below it moved, the selection goes back to the source's row.
+void DBGrid::sourceRowsMoved() {
     layoutRows();
+    selectSourceRow();
 }
 
 void DBGrid::sizeColumns() {
@@ -250,11 +254,9 @@ void DBGrid::layoutRows() {
         m_bar->setPageStep(fit);
         m_bar->setValue(int(qMin<qint64>(top, INT_MAX)));
     }
-    const bool needed = rowCount() > fit;
-    if (m_bar->isVisibleTo(this) != needed) {
-        m_bar->setVisible(needed);
-        updateGeometries();
-    }
+    const Qt::ScrollBarPolicy needed = rowCount() > fit ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != needed)
+        setVerticalScrollBarPolicy(needed);   // the view grows or shrinks: back here through resizeEvent
     setTop(top, true);
 }
 
@@ -327,17 +329,22 @@ void DBGrid::placeCurrent(bool selectCurrentRow) {
 
 void DBGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) {
     QTableView::selectionChanged(selected, deselected);
-    if (m_syncing)
-        return;
-    // The user's selection, kept in the table's rows: the rows outside the window stay selected.
+    if (!m_syncing)
+        recordSelection(true);
+}
+
+// The user's selection, kept in the table's rows; those out of view stay selected unless dropped.
+void DBGrid::recordSelection(bool keepOutOfView) {
     const qint64 top = m_model->top();
     const qint64 end = top + m_model->rowCount();
     Ranges rows;
-    for (const auto &[first, last] : std::as_const(m_selected)) {
-        if (first < top)
-            rows.append({first, qMin(last, top - 1)});
-        if (last >= end)
-            rows.append({qMax(first, end), last});
+    if (keepOutOfView) {
+        for (const auto &[first, last] : std::as_const(m_selected)) {
+            if (first < top)
+                rows.append({first, qMin(last, top - 1)});
+            if (last >= end)
+                rows.append({qMax(first, end), last});
+        }
     }
     for (const QItemSelectionRange &r : selectionModel()->selection())
         rows.append({top + r.top(), top + r.bottom()});
@@ -353,9 +360,10 @@ void DBGrid::selectionChanged(const QItemSelection &selected, const QItemSelecti
 
 QItemSelectionModel::SelectionFlags DBGrid::selectionCommand(const QModelIndex &index, const QEvent *event) const {
     const auto command = QTableView::selectionCommand(index, event);
-    // A selection started afresh drops the rows selected out of view as well.
+    // A selection started afresh drops the rows selected out of view as well (the rows in view
+    // follow the selection model, which may not change at all).
     if (command & QItemSelectionModel::Clear)
-        const_cast<DBGrid *>(this)->m_selected.clear();
+        const_cast<DBGrid *>(this)->recordSelection(false);
     return command;
 }
 
@@ -413,49 +421,8 @@ void DBGrid::resizeEvent(QResizeEvent *event) {
 }
 
 void DBGrid::updateGeometries() {
-    // The view lays itself out with no room for the grid's own bar; the bar takes its strip on the
-    // right afterwards. The view's own calls while it does that come here again and wait.
-    if (m_inGeometries)
-        return;
-    m_inGeometries = true;
     QTableView::updateGeometries();
-    verticalScrollBar()->setRange(0, 0);
-    const int w = m_bar->isVisibleTo(this) ? m_bar->sizeHint().width() : 0;
-    QMargins m = viewportMargins();
-    if (m.right() != w) {
-        m.setRight(w);
-        setViewportMargins(m);
-        const QRect vg = viewport()->geometry();
-        QHeaderView *head = horizontalHeader();
-        if (!head->isHidden())
-            head->setGeometry(vg.left(), vg.top() - m.top(), vg.width(), m.top());
-        // The columns that fit the narrower view, counted as the view counts them.
-        QScrollBar *h = horizontalScrollBar();
-        if (horizontalScrollMode() == ScrollPerItem) {
-            const int count = head->count();
-            int fitting = 0;
-            for (int width = 0, c = count - 1; c >= 0; --c) {
-                const int logical = head->logicalIndex(c);
-                if (head->isSectionHidden(logical))
-                    continue;
-                width += head->sectionSize(logical);
-                if (width > vg.width())
-                    break;
-                ++fitting;
-            }
-            fitting = qMax(fitting, 1);
-            const int shown = count - head->hiddenSectionCount();
-            h->setRange(0, head->length() > 0 ? qMax(0, shown - fitting) : 0);
-            h->setPageStep(fitting);
-        } else {
-            h->setRange(0, qMax(0, head->length() - vg.width()));
-            h->setPageStep(vg.width());
-        }
-    }
-    const QRect vg = viewport()->geometry();
-    const QRect area = contentsRect();
-    m_bar->setGeometry(vg.right() + 1, area.top(), w, vg.bottom() + 1 - area.top());
-    m_inGeometries = false;
+    verticalScrollBar()->setRange(0, 0);   // the view itself never scrolls up or down
 }
 
 // --- Following the source ---------------------------------------------------------------------

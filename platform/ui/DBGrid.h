@@ -100,7 +100,7 @@ private:
     void syncCurrentFromSource();
     void selectSourceRow();               // current cell and selection on the source's row
     void sourceReset();
-    void sourceRowsChanged();
+    void sourceRowsMoved();
     void sizeColumns();
     bool guarded(const std::function<void()> &fn);
     // Moves the source to the table's row (posting first); false, after the error box, when the
@@ -117,7 +117,8 @@ private:
     void setTop(qint64 top, bool force = false);
     void showRow(qint64 row);              // moves the window the least that shows the row whole
     void showCurrent();
-    void placeCurrent(bool selectCurrentRow);   // current cell and selection back onto the window
+    void placeCurrent(bool selectCurrentRow);
+    void recordSelection(bool keepOutOfView);   // current cell and selection back onto the window
     void barMoved(int value);
     void barReleased();
     // While the source is still being counted: waits for the count with the window painting, so
@@ -134,7 +135,6 @@ private:
     bool m_syncing = false;
     bool m_inBaseCurrentChanged = false;
     bool m_pressing = false;
-    bool m_inGeometries = false;
 };
 
 } // namespace ui

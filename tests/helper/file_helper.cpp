@@ -6,6 +6,9 @@
 //   locker <db>                 holds the write lock of the file, "ready", until stdin closes
 //   compact <db> <pw> <step>    compacts in place and stops for good at step "copy" or "rename"
 //   open <db> <pw>              opens the file; prints "ms <elapsed>" then "ok" or "err <text>"
+//   exec <connection string> <statement>...
+//                               runs the statements in order on a connection of its own; prints
+//                               "ok" or "err <text>"
 //   as-user <uid> <what> ...    drops to uid (and its gid) and runs: create <db>, compact <db>,
 //                               write <file> <text>, connect <connection string>; prints "ok" or
 //                               "err <text>"
@@ -241,6 +244,13 @@ int main(int argc, char **argv) {
                           QFile::encodeName(fileplace::resolveTarget(path)).constData());
         return result([&] { sfdb::compactInPlace(path, QString::fromLocal8Bit(argv[3])); });
     }
+    if (mode == "exec" && argc > 3)
+        return result([&] {
+            db::Connection c;
+            c.Open(QString::fromLocal8Bit(argv[2]));
+            for (int i = 3; i < argc; ++i)
+                c.driver().execute(QString::fromLocal8Bit(argv[i]));
+        });
     if (mode == "as-user" && argc > 4)
         return asUser(argc, argv);
     return 2;

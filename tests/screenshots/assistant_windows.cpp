@@ -2,6 +2,7 @@
 // files for a look by eye.
 #include "AssistantFixture.h"
 #include "ShotsDir.h"
+#include <QSplitter>
 
 using namespace assistant_test;
 
@@ -42,4 +43,12 @@ TEST_F(AssistantTest, AssistantLongTable) {
     Form1->DBGrid1->setCurrentCell(4999, 1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(Form1->grab().save(dir + "/assistant_long_end.png"));
+    // Narrow: the last column reached sideways, the row still highlighted.
+    Form1->resize(420, 300);
+    Form1->Splitter1->setSizes({520, 80});
+    QCoreApplication::processEvents();
+    Form1->DBGrid1->setFocus();
+    QTest::keyClick(Form1->DBGrid1, Qt::Key_End);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Form1->grab().save(dir + "/assistant_long_narrow.png"));
 }

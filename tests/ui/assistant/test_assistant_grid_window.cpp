@@ -87,6 +87,8 @@ TEST_F(GridWindowTest, EveryMoveLandsOnTheTablesRowWithItsTexts) {
     EXPECT_TRUE(bar()->isVisible());
     EXPECT_FALSE(grid()->verticalScrollBar()->isVisible());
     expectWindowOnly();
+    EXPECT_EQ(grid()->currentRow(), 0);
+    EXPECT_EQ(grid()->selectedRows(), QList<qint64>{0});
 
     const int lines = QApplication::wheelScrollLines();
     struct Move {
@@ -113,6 +115,7 @@ TEST_F(GridWindowTest, EveryMoveLandsOnTheTablesRowWithItsTexts) {
              QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->cellRect(1503, 0).center());
          }, 1503, 1500},
         {"wheel up past the start", [&] { wheel(2000 / lines); }, 1503, 0},
+        {"End on a row scrolled away brings it back", [&] { QTest::keyClick(grid(), Qt::Key_End); }, 1503, 1504 - fit},
         {"Ctrl+Home", [&] { QTest::keyClick(grid(), Qt::Key_Home, Qt::ControlModifier); }, 0, 0},
         {"bar to its end", [&] { bar()->triggerAction(QAbstractSlider::SliderToMaximum); }, 0, kRows - fit},
     };
@@ -218,5 +221,24 @@ TEST_F(GridWindowTest, TheEndWhileTheCountRunsIsTheTablesLastRow) {
     EXPECT_EQ(shown(kRows - 1, 1), name(kRows - 1));
     EXPECT_EQ(Form1->DataSource1->currentRow(), 0);
     expectWindowOnly();
+
+    // Down and Tab on the last row read so far go on to the next row of the table, not into a
+    // new row after its end.
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Tab}) {
+        SCOPED_TRACE(key == Qt::Key_Down ? "Down" : "Tab");
+        db::Dataset::holdCountsForTests(true);
+        ASSERT_TRUE(openTable("small"));
+        ASSERT_TRUE(openTable("big"));
+        ASSERT_FALSE(Form1->DataSource1->DataSet()->countKnown());
+        const qint64 last = gridRows() - 1;
+        ASSERT_TRUE(grid()->setCurrentCell(last, key == Qt::Key_Tab ? 1 : 0));
+        QTimer::singleShot(200, [] { db::Dataset::holdCountsForTests(false); });
+        QTest::keyClick(grid(), key);
+        EXPECT_EQ(Form1->DataSource1->state(), ui::DataSource::Browse);
+        EXPECT_EQ(Form1->DataSource1->currentRow(), last + 1);
+        EXPECT_EQ(grid()->currentRow(), last + 1);
+        EXPECT_EQ(gridRows(), kRows);
+    }
     EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(readRows(cs, "select count(*) from big"), QStringList{QString::number(kRows)});
 }
