@@ -146,6 +146,27 @@ TEST_F(GridWindowTest, EveryMoveLandsOnTheTablesRowWithItsTexts) {
     expectWindowOnly();
     QTest::keyClick(grid(), Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(grid()->model()->rowCount(), grid()->visibleRows() + 1);
+
+    // Shift+click selects from the row clicked before, however far the rows moved in between,
+    // and the rows stay selected while they are out of view.
+    const qint64 anchor = grid()->topRow() + 1;
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->cellRect(anchor, 0).center());
+    wheel(-(grid()->visibleRows() / lines + 10));
+    const qint64 to = grid()->topRow() + 2;
+    ASSERT_GT(to, anchor + grid()->visibleRows());
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::ShiftModifier, grid()->cellRect(to, 0).center());
+    QList<qint64> range;
+    for (qint64 r = anchor; r <= to; ++r)
+        range << r;
+    EXPECT_EQ(Form1->DataSource1->currentRow(), to);
+    EXPECT_EQ(grid()->selectedRows(), range);
+    wheel(5);
+    wheel(-5);
+    EXPECT_EQ(grid()->selectedRows(), range);
+    EXPECT_EQ(grid()->selectionModel()->selectedRows().size(), 3);   // those on screen: to - 2 .. to
+    wheel(-50);
+    EXPECT_EQ(grid()->selectionModel()->selectedRows().size(), 0);
+    EXPECT_EQ(grid()->selectedRows(), range);
 }
 
 TEST_F(GridWindowTest, AnEditScrolledAwayAndBackPostsToItsOwnRow) {
