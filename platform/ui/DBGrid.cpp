@@ -203,6 +203,7 @@ void DBGrid::setDataSource(DataSource *src) {
 // Every row may be another one now: the selection goes back to the source's row.
 void DBGrid::sourceReset() {
     m_selected.clear();
+    m_anchor = -1;
     layoutRows();
     sizeColumns();
     selectSourceRow();
@@ -451,6 +452,7 @@ void DBGrid::selectSourceRow() {
         return;
     showRow(row);
     placeCurrent(true);
+    m_anchor = row;
 }
 
 void DBGrid::scrollToRow(qint64 row) {
@@ -672,9 +674,21 @@ void DBGrid::mousePressEvent(QMouseEvent *event) {
         }
         return;
     }
+    const qint64 anchor = m_anchor;
     m_pressing = true;
     QTableView::mousePressEvent(event);
     m_pressing = false;
+    if (!src || row < 0 || src->currentRow() != row)
+        return;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (!(mods & Qt::ShiftModifier)) {
+        m_anchor = row;
+    } else if (!(mods & Qt::ControlModifier) && anchor >= 0) {
+        // Shift+click selects from the row clicked before, wherever the rows have moved since;
+        // the view knows only the rows on screen.
+        m_selected = {{qMin(anchor, row), qMax(anchor, row)}};
+        placeCurrent(false);
+    }
 }
 
 bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) {

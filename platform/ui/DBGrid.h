@@ -130,6 +130,7 @@ private:
     QScrollBar *m_bar;
     QPointer<QWidget> m_editor;
     Ranges m_selected;
+    qint64 m_anchor = -1;                  // where a Shift+click selects from
     int m_col = 0;
     int m_wheel = 0;                       // wheel turn not yet a whole row
     bool m_syncing = false;

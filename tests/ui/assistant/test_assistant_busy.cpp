@@ -2,6 +2,7 @@
 // wait cursor, clicks and keys made meanwhile are dropped rather than run afterwards, and what an
 // action shows when it is done is what it showed while the window waited for it.
 #include "AssistantFixture.h"
+#include "support/SecondProcess.h"
 #include "ui/Busy.h"
 #include <QTimer>
 
@@ -56,7 +57,9 @@ protected:
     // Runs action; the first time the timer finds the window busy it asks for a repaint and makes
     // the user's moves in meddle. Events still queued after the action are handled before the
     // count of busy spells is taken, so work queued behind the action would show as a second one.
-    Seen during(const std::function<void()> &action, const std::function<void()> &meddle) {
+    // later, when given, runs at the fifth tick.
+    Seen during(const std::function<void()> &action, const std::function<void()> &meddle,
+                const std::function<void()> &later = {}) {
         Seen seen;
         PaintCounter painted;
         grid()->viewport()->installEventFilter(&painted);
@@ -75,6 +78,8 @@ protected:
                 grid()->viewport()->update();
                 Form1->update();
                 meddle();
+            } else if (seen.ticks == 5 && later) {
+                later();
             }
         });
         probe.start();
@@ -207,15 +212,39 @@ TEST_F(BusyTest, SlowFailuresShowTheDatabaseTextAfterTheWork) {
     EXPECT_EQ(boxes.last().text, QStringLiteral("执行错误!"));
 }
 
+TEST_F(BusyTest, ConnectWaitingForAFileAnotherProgramLocksKeepsTheWindowAlive) {
+    // Another program holds the file's write lock until the window has been seen busy a while.
+    testing_support::SecondProcess locker({"locker", path});
+    ASSERT_TRUE(locker.started());
+    ASSERT_FALSE(locker.waitForLine("ready").isEmpty());
+    Form1->Access2Click();
+    Form7->Edit1->setText(path);
+    const Seen seen = during([&] { QTest::mouseClick(Form7->SpeedButton2, Qt::LeftButton); },
+                             [&] {
+                                 // Connect again, and cancel.
+                                 QTest::mouseClick(Form7->SpeedButton2, Qt::LeftButton);
+                                 QTest::mouseClick(Form7->SpeedButton3, Qt::LeftButton);
+                             },
+                             [&] { locker.closeInput(); });
+    expectAliveAndAlone(seen);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.last().text.toStdString();
+    EXPECT_FALSE(Form7->isVisible());
+    EXPECT_TRUE(Form1->isEnabled());
+    EXPECT_EQ(band(0), QStringLiteral("ACCESS"));
+    EXPECT_EQ(band(2), QStringLiteral("请选择数据表"));
+    EXPECT_FALSE(Form1->ListBox1->findItems("goods", Qt::MatchExactly).isEmpty());
+    EXPECT_TRUE(Form1->R1->isEnabled());
+}
+
 TEST_F(BusyTest, CountOfATableOpenedOffTheWindowThreadReachesTheBand) {
     // The count runs beside the open on a connection of its own; a short one may be in before the
     // open is.
     for (int round = 0; round < 20; ++round) {
-        Form1->ListBox1->setCurrentRow(-1);
+        ASSERT_TRUE(openTable("goods"));
+        ASSERT_EQ(band(2), QStringLiteral("[goods] (2)"));
         ASSERT_TRUE(openTable("few"));
-        // The band may still say the last round's count: the grid's rows tell this round's.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return gridRows() == 201; }, 10000)) << round << ": " << gridRows();
-        EXPECT_EQ(band(2), QStringLiteral("[few] (201)"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return band(2) == QStringLiteral("[few] (201)") && gridRows() == 201; }, 10000))
+            << round << ": " << band(2).toStdString() << ", " << gridRows();
     }
 }
 

@@ -146,6 +146,27 @@ TEST_F(GridWindowTest, EveryMoveLandsOnTheTablesRowWithItsTexts) {
     expectWindowOnly();
     QTest::keyClick(grid(), Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(grid()->model()->rowCount(), grid()->visibleRows() + 1);
+
+    // Shift+click selects from the row clicked before, however far the rows moved in between,
+    // and the rows stay selected while they are out of view.
+    const qint64 anchor = grid()->topRow() + 1;
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->cellRect(anchor, 0).center());
+    wheel(-(grid()->visibleRows() / lines + 10));
+    const qint64 to = grid()->topRow() + 2;
+    ASSERT_GT(to, anchor + grid()->visibleRows());
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::ShiftModifier, grid()->cellRect(to, 0).center());
+    QList<qint64> range;
+    for (qint64 r = anchor; r <= to; ++r)
+        range << r;
+    EXPECT_EQ(Form1->DataSource1->currentRow(), to);
+    EXPECT_EQ(grid()->selectedRows(), range);
+    wheel(5);
+    wheel(-5);
+    EXPECT_EQ(grid()->selectedRows(), range);
+    EXPECT_EQ(grid()->selectionModel()->selectedRows().size(), 3);   // those on screen: to - 2 .. to
+    wheel(-50);
+    EXPECT_EQ(grid()->selectionModel()->selectedRows().size(), 0);
+    EXPECT_EQ(grid()->selectedRows(), range);
 }
 
 TEST_F(GridWindowTest, AnEditScrolledAwayAndBackPostsToItsOwnRow) {
@@ -241,4 +262,45 @@ TEST_F(GridWindowTest, TheEndWhileTheCountRunsIsTheTablesLastRow) {
     }
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(readRows(cs, "select count(*) from big"), QStringList{QString::number(kRows)});
+}
+
+TEST_F(GridWindowTest, InsertAFailedPostAndDeleteDeepInTheTable) {
+    openCounted();
+    ASSERT_TRUE(grid()->setCurrentCell(2500, 1));
+    QTest::keyClick(grid(), Qt::Key_Insert);
+    EXPECT_EQ(Form1->DataSource1->state(), ui::DataSource::Insert);
+    EXPECT_EQ(grid()->currentRow(), 2500);
+    EXPECT_EQ(gridRows(), kRows + 1);
+    EXPECT_EQ(shown(2500, 1), QString());
+    EXPECT_EQ(shown(2501, 1), name(2500));   // the rows below one place down
+    expectWindowOnly();
+
+    // A key the table has already: the post is refused, the grid stays on the new row.
+    ASSERT_TRUE(grid()->setCellText(2500, 0, "1"));
+    ASSERT_TRUE(grid()->setCellText(2500, 1, "new"));
+    QTest::keyClick(grid(), Qt::Key_Down);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(Form1->DataSource1->state(), ui::DataSource::Insert);
+    EXPECT_EQ(Form1->DataSource1->currentRow(), 2500);
+    EXPECT_EQ(grid()->currentRow(), 2500);
+    EXPECT_EQ(grid()->selectedRows(), QList<qint64>{2500});
+    EXPECT_EQ(shown(2500, 1), QStringLiteral("new"));
+
+    // Mended, Down posts it and lands on the row that was shown below it.
+    ASSERT_TRUE(grid()->setCellText(2500, 0, "9999"));
+    QTest::keyClick(grid(), Qt::Key_Down);
+    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(readRows(cs, "select name from big where id = 9999"), QStringList{"new"});
+    EXPECT_EQ(Form1->DataSource1->currentRow(), 2500);
+    EXPECT_EQ(grid()->currentRow(), 2500);
+    EXPECT_EQ(shown(2500, 1), name(2500));
+
+    // Ctrl+Delete removes the highlighted row and no other.
+    boxes.script = {ui::Answer::Ok};
+    QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(readRows(cs, "select count(*) from big where id = 2501"), QStringList{"0"});
+    EXPECT_EQ(readRows(cs, "select count(*) from big"), QStringList{QString::number(kRows)});
+    EXPECT_EQ(Form1->DataSource1->currentRow(), 2500);
+    EXPECT_EQ(shown(2500, 1), name(2501));
+    expectWindowOnly();
 }
