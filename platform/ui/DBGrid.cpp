@@ -150,7 +150,8 @@ bool DataSourceModel::setData(const QModelIndex &index, const QVariant &value, i
 }
 
 DBGrid::DBGrid(QWidget *parent)
-    : QTableView(parent), m_model(new DataSourceModel(this)), m_bar(new QScrollBar(Qt::Vertical, this)) {
+    : QTableView(parent), m_model(new DataSourceModel(this)), m_bar(new QScrollBar(Qt::Vertical, this)),
+      m_dragTimer(new QTimer(this)) {
     setModel(m_model);
     setItemDelegate(new GridDelegate(this));
     verticalHeader()->hide();
@@ -179,6 +180,8 @@ DBGrid::DBGrid(QWidget *parent)
     m_bar->setSingleStep(1);
     connect(m_bar, &QScrollBar::valueChanged, this, &DBGrid::barMoved);
     connect(m_bar, &QScrollBar::sliderReleased, this, &DBGrid::barReleased);
+    m_dragTimer->setInterval(50);
+    connect(m_dragTimer, &QTimer::timeout, this, &DBGrid::dragScroll);
 }
 
 void DBGrid::setDataSource(DataSource *src) {
@@ -675,6 +678,8 @@ void DBGrid::mousePressEvent(QMouseEvent *event) {
         return;
     }
     const qint64 anchor = m_anchor;
+    m_dragMoved = false;
+    m_dragFrom = -1;
     m_pressing = true;
     QTableView::mousePressEvent(event);
     m_pressing = false;
@@ -689,6 +694,64 @@ void DBGrid::mousePressEvent(QMouseEvent *event) {
         m_selected = {{qMin(anchor, row), qMax(anchor, row)}};
         placeCurrent(false);
     }
+    m_dragFrom = (mods & Qt::ShiftModifier) && !(mods & Qt::ControlModifier) && anchor >= 0 ? anchor : row;
+}
+
+void DBGrid::mouseMoveEvent(QMouseEvent *event) {
+    QTableView::mouseMoveEvent(event);
+    // The view scrolls sideways only: past the top or bottom edge the rows are moved here.
+    const int y = event->position().toPoint().y();
+    const bool selecting = (event->buttons() & Qt::LeftButton) && m_dragFrom >= 0 && state() != EditingState;
+    m_dragStep = !selecting ? 0 : y < 0 ? -1 : y >= viewport()->height() ? 1 : 0;
+    // Once the rows have moved, the view's own idea of where the drag began is off by as much:
+    // the selection runs from the row pressed on to the row under the pointer.
+    if (selecting && m_dragMoved && m_dragStep == 0) {
+        const QModelIndex at = indexAt(event->position().toPoint());
+        DataSource *src = dataSource();
+        if (at.isValid() && src && src->currentRow() == m_model->sourceRow(at.row())) {
+            const qint64 row = m_model->sourceRow(at.row());
+            m_selected = {{qMin(m_dragFrom, row), qMax(m_dragFrom, row)}};
+            placeCurrent(false);
+        }
+    }
+    if (m_dragStep == 0)
+        m_dragTimer->stop();
+    else if (!m_dragTimer->isActive())
+        m_dragTimer->start();
+}
+
+void DBGrid::mouseReleaseEvent(QMouseEvent *event) {
+    m_dragTimer->stop();
+    m_dragStep = 0;
+    // The view would settle a press on a selected row at its release, by where it thinks the press
+    // was; after the rows moved that is another row, so the dragged selection stays as it is.
+    const Ranges dragged = m_selected;
+    QTableView::mouseReleaseEvent(event);
+    if (m_dragMoved) {
+        m_selected = dragged;
+        placeCurrent(false);
+    }
+    m_dragMoved = false;
+    m_dragFrom = -1;
+}
+
+void DBGrid::dragScroll() {
+    DataSource *src = dataSource();
+    const qint64 n = rowCount();
+    if (!src || m_dragStep == 0 || m_dragFrom < 0 || n == 0) {
+        m_dragTimer->stop();
+        return;
+    }
+    const qint64 top = qBound<qint64>(0, m_model->top() + m_dragStep, maxTop());
+    const qint64 row = m_dragStep < 0 ? top : qMin(n - 1, top + visibleRows() - 1);
+    if (row != src->currentRow() && !moveSource(row)) {
+        m_dragTimer->stop();
+        return;
+    }
+    setTop(top);
+    m_dragMoved = true;
+    m_selected = {{qMin(m_dragFrom, row), qMax(m_dragFrom, row)}};
+    placeCurrent(false);
 }
 
 bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) {

@@ -17,6 +17,7 @@
 #include <functional>
 
 class QScrollBar;
+class QTimer;
 
 namespace ui {
 
@@ -85,6 +86,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
@@ -121,6 +124,9 @@ private:
     void recordSelection(bool keepOutOfView);   // current cell and selection back onto the window
     void barMoved(int value);
     void barReleased();
+    // A selection dragged past the top or bottom edge: the rows move by one and the selection and
+    // current row follow to the edge row, as long as the pointer stays out there.
+    void dragScroll();
     // While the source is still being counted: waits for the count with the window painting, so
     // "the end" is the table's last row; true when there was a count to wait for.
     bool awaitCount();
@@ -133,6 +139,10 @@ private:
     qint64 m_anchor = -1;                  // where a Shift+click selects from
     int m_col = 0;
     int m_wheel = 0;                       // wheel turn not yet a whole row
+    QTimer *m_dragTimer;
+    int m_dragStep = 0;                    // -1 above the rows, 1 below them, 0 inside
+    bool m_dragMoved = false;              // the rows moved under the selection being dragged
+    qint64 m_dragFrom = -1;                // the row a selection being dragged runs from
     bool m_syncing = false;
     bool m_inBaseCurrentChanged = false;
     bool m_pressing = false;

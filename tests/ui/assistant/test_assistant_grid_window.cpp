@@ -130,8 +130,9 @@ TEST_F(GridWindowTest, EveryMoveLandsOnTheTablesRowWithItsTexts) {
         // The highlighted row is the current one whenever it is on screen.
         const bool onScreen = m.current >= m.top && m.current < m.top + grid()->model()->rowCount();
         EXPECT_EQ(grid()->currentRow(), onScreen ? m.current : -1);
-        if (onScreen)
+        if (onScreen) {
             EXPECT_EQ(grid()->selectedRows(), QList<qint64>{m.current});
+        }
         expectWindowOnly();
     }
     EXPECT_TRUE(boxes.shown.isEmpty());
@@ -167,6 +168,54 @@ TEST_F(GridWindowTest, EveryMoveLandsOnTheTablesRowWithItsTexts) {
     wheel(-50);
     EXPECT_EQ(grid()->selectionModel()->selectedRows().size(), 0);
     EXPECT_EQ(grid()->selectedRows(), range);
+}
+
+// A selection dragged past the bottom or top edge moves the rows and takes them in, from the row
+// pressed on to the edge row, which becomes current.
+TEST_F(GridWindowTest, ASelectionDraggedPastTheEdgeMovesTheRows) {
+    openCounted();
+    const int fit = grid()->visibleRows();
+    QWidget *vp = grid()->viewport();
+    const auto moveHeld = [&](QPoint to) {
+        QMouseEvent e(QEvent::MouseMove, to, vp->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    };
+    const int x = grid()->cellRect(2, 0).center().x();
+
+    QTest::mousePress(vp, Qt::LeftButton, {}, grid()->cellRect(2, 0).center());
+    moveHeld(QPoint(x, vp->height() - 2));
+    moveHeld(QPoint(x, vp->height() + 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid()->topRow() >= 5; }, 5000));
+    moveHeld(QPoint(x, vp->height() / 2));   // back inside: the rows stay
+    const qint64 top = grid()->topRow();
+    QTest::qWait(150);
+    EXPECT_EQ(grid()->topRow(), top);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(x, vp->height() / 2));
+    const qint64 current = grid()->currentRow();
+    EXPECT_GE(current, top + fit / 2 - 1);
+    EXPECT_EQ(Form1->DataSource1->currentRow(), current);
+    QList<qint64> expected;
+    for (qint64 r = 2; r <= current; ++r)
+        expected << r;
+    EXPECT_EQ(grid()->selectedRows(), expected);
+    expectWindowOnly();
+
+    // And upwards, from deep in the table.
+    grid()->scrollToRow(1500);
+    grid()->setCurrentCell(grid()->topRow() + 1, 0);
+    const qint64 pressed = grid()->topRow() + 1;
+    QTest::mousePress(vp, Qt::LeftButton, {}, grid()->cellRect(pressed, 0).center());
+    moveHeld(QPoint(x, -10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid()->topRow() <= pressed - 6; }, 5000));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(x, -10));
+    const qint64 stopped = grid()->topRow();
+    QTest::qWait(150);
+    EXPECT_EQ(grid()->topRow(), stopped);   // the release ends it
+    EXPECT_EQ(grid()->currentRow(), stopped);
+    ASSERT_FALSE(grid()->selectedRows().isEmpty());
+    EXPECT_EQ(grid()->selectedRows().first(), stopped);
+    EXPECT_EQ(grid()->selectedRows().last(), pressed);
+    EXPECT_EQ(grid()->cellText(stopped, 1), name(stopped));
 }
 
 TEST_F(GridWindowTest, AnEditScrolledAwayAndBackPostsToItsOwnRow) {
