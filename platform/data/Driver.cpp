@@ -63,8 +63,25 @@ bool isPlainIdentifier(const QString &name) {
     return true;
 }
 
+namespace {
+// A bare name is read back folded to one case by these databases: a name in the other case (as
+// the catalogue gives a table created in quotes) only reaches its table quoted.
+bool foldsBareNames(Dialect d, const QString &name) {
+    switch (d) {
+    case Dialect::PostgreSql:
+        return name != name.toLower();
+    case Dialect::Db2:
+    case Dialect::Oracle:
+        return name != name.toUpper();
+    default:
+        return false;
+    }
+}
+} // namespace
+
 QString quoteName(const Driver &driver, const QString &name) {
-    if (isPlainIdentifier(name) && !driver.keywords().contains(name.toUpper()))
+    if (isPlainIdentifier(name) && !driver.keywords().contains(name.toUpper())
+        && !foldsBareNames(driver.dialect(), name))
         return name;
     return driver.quoteIdentifier(name);
 }

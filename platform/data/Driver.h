@@ -136,8 +136,8 @@ private:
 };
 
 // A name as every statement of both programs writes it: bare when it is a plain identifier
-// (letters, digits, underscore, not starting with a digit) and no reserved word of the driver's
-// dialect, otherwise quoted with quoteIdentifier().
+// (letters, digits, underscore, not starting with a digit), no reserved word of the driver's
+// dialect and in the case the database folds bare names to, otherwise quoted with quoteIdentifier().
 bool isPlainIdentifier(const QString &name);
 QString quoteName(const Driver &driver, const QString &name);
 

@@ -115,9 +115,11 @@ TEST_P(DatasetSeekTest, DeepBlocksAreFoundBySeekingNotBySkipping) {
         EXPECT_LE(largestSkip(), 400) << ran.join("\n").toStdString();
         // A seek over two columns starts at the anchor's first column, so that the key's index
         // is read from there rather than every row after the anchor gathered and sorted.
-        for (const QString &s : std::as_const(ran))
-            if (s.contains(" OR "))
+        for (const QString &s : std::as_const(ran)) {
+            if (s.contains(" OR ")) {
                 EXPECT_TRUE(s.contains(QRegularExpression("\\b[Aa] [<>]= \\?"))) << s.toStdString();
+            }
+        }
     }
 }
 

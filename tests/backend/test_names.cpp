@@ -1,5 +1,5 @@
-// Awkward table and field names (reserved words, ",", brackets, quotes, spaces) through every
-// statement the layer builds: field lists, search, table datasets and their edits.
+// Awkward table and field names (reserved words, ",", brackets, quotes, spaces, mixed case)
+// through every statement the layer builds: field lists, search, table datasets and their edits.
 #include "BackendTest.h"
 #include "data/Dataset.h"
 #include "base/DbError.h"
@@ -8,7 +8,7 @@ using namespace testing_support;
 
 namespace {
 
-const QStringList kFields = {"from", "where", "a,b", "c\"d", "e f", "order"};
+const QStringList kFields = {"from", "where", "a,b", "c\"d", "e f", "order", "Price"};
 
 class NamesTest : public BackendTest {
 protected:
@@ -60,7 +60,8 @@ TEST_P(NamesTest, ReservedWordsAreQuotedPlainNamesAreNot) {
 }
 
 TEST_P(NamesTest, AwkwardTablesBrowseSearchAndEdit) {
-    const QStringList tables = {"select", "we]ird", "c\"d", "a,b", "x`y"};
+    // "MyTable": created quoted, it keeps its case where bare names are folded to one.
+    const QStringList tables = {"select", "we]ird", "c\"d", "a,b", "x`y", "MyTable"};
     for (const QString &table : tables) {
         SCOPED_TRACE(table.toStdString());
         makeAwkward(table);
@@ -70,7 +71,7 @@ TEST_P(NamesTest, AwkwardTablesBrowseSearchAndEdit) {
             quoted << conn.quoteIfNeeded(f);
         const QString qt = conn.quoteIfNeeded(table);
         const QStringList page = readBack("select " + quoted.join(',') + " from " + qt + " order by 1 desc");
-        EXPECT_EQ(page, (QStringList{"y2_0|y2_1|y2_2|y2_3|y2_4|y2_5", "x1_0|x1_1|x1_2|x1_3|x1_4|x1_5"}));
+        EXPECT_EQ(page, (QStringList{"y2_0|y2_1|y2_2|y2_3|y2_4|y2_5|y2_6", "x1_0|x1_1|x1_2|x1_3|x1_4|x1_5|x1_6"}));
         // Search on every field.
         for (int i = 0; i < kFields.size(); ++i)
             EXPECT_EQ(readBack("select id from " + qt + " where " + quoted[i] + " like '%x1%'"), QStringList{"1"})
@@ -98,7 +99,7 @@ TEST_P(NamesTest, AwkwardTablesBrowseSearchAndEdit) {
             r[2] = QStringLiteral("改");
             t.updateRow(0, r);
             t.insertRow({QStringLiteral("3"), QStringLiteral("n"), std::nullopt, QStringLiteral("k"),
-                         std::nullopt, std::nullopt, std::nullopt});
+                         std::nullopt, std::nullopt, std::nullopt, std::nullopt});
             EXPECT_EQ(readBack("select id, " + quoted[1] + ", " + quoted[2] + " from " + conn.quote(table) + " order by id"),
                       (QStringList{"1|改|x1_2", "2|y2_1|y2_2", "3|NULL|k"}));
             t.Refresh();
