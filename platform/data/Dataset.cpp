@@ -529,19 +529,25 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
     p->tableName = unquoteName(p->tableWritten);
     p->sql = selectSql;
 
+    // Asked afresh at every open: another program may have changed the table since the last one.
     QStringList keys;
+    std::optional<Driver::TableFacts> facts;
     if (!p->tableName.isEmpty()) {
         try {
-            keys = p->drv->primaryKey(p->tableName);
+            facts = p->drv->tableFacts(p->tableName);
+            keys = facts ? facts->key : p->drv->primaryKey(p->tableName);
         } catch (const DbError &) {
+            facts = Driver::TableFacts();   // as a table that cannot be asked: no key, no rowid
         }
     }
+    // The statement as given is looked at once here; the texts built from it below are new ones.
+    const SqlShape given = analyseSql(selectSql, p->dialect);
 
     // The first block, which also gives the column names.
     std::unique_ptr<Cursor> first;
     const auto tryOpen = [&](const QString &sql) {
         p->sql = sql;
-        p->shape = analyseSql(sql, p->dialect);
+        p->shape = sql == selectSql ? given : analyseSql(sql, p->dialect);
         p->wrapPage = p->shape.wrappable && p->dialect != Dialect::Generic
                       && !pagedSql(p->shape, p->dialect, 0, kBlockRows).isEmpty();
         if (p->wrapPage) {
@@ -560,15 +566,17 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
     // select over one table is therefore read in the order of its rowid or key, which also lets
     // blocks deep down be found by seeking on it.
     const auto table = p->tableName.isEmpty() ? std::nullopt : simpleTableSelect(selectSql);
-    const bool ownOrder = analyseSql(selectSql, p->dialect).hasOrderBy;
+    const bool ownOrder = given.hasOrderBy;
     QStringList orderCols;
     const auto ordered = [&](const QString &sql, const QStringList &by) {
         if (!table || ownOrder || by.isEmpty())
             return sql;
         orderCols = by;
-        return analyseSql(sql, p->dialect).core + QStringLiteral("\nORDER BY ") + by.join(QStringLiteral(", "));
+        return (sql == selectSql ? given : analyseSql(sql, p->dialect)).core + QStringLiteral("\nORDER BY ")
+               + by.join(QStringLiteral(", "));
     };
-    if (table && p->dialect == Dialect::SingleFile && isSqliteTable(*p->drv, p->tableName)) {
+    if (table && p->dialect == Dialect::SingleFile
+        && (facts ? facts->rowidTable : isSqliteTable(*p->drv, p->tableName))) {
         // SQLite's rowid singles a row out even without a key, and it is the table's own order:
         // read it as a hidden column.
         try {
@@ -645,8 +653,10 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
     }
     // Seeking needs the order's values to read back as they compare: integers and text.
     if (!orderCols.isEmpty() && !p->materialised) {
-        const QString core = analyseSql(selectSql, p->dialect).core;
-        const auto t = simpleTableSelect(core);
+        const QString &core = given.core;
+        // The table found above was read from the same text, save where MySQL's own comments and
+        // escapes may end it elsewhere.
+        const auto t = p->dialect == Dialect::MySql ? simpleTableSelect(core) : table;
         const auto cond = t ? conditionOf(t->rest) : std::nullopt;
         Impl::Seek s;
         s.cols = orderCols;

@@ -70,6 +70,15 @@ public:
     // Columns of a table's primary key in key order; empty when it has none or the provider
     // cannot tell.
     virtual QStringList primaryKey(const QString & /*table*/) { return {}; }
+    // What opening a select over one table needs to know of it, read in one go where the
+    // database allows: its primary key (as primaryKey()) and whether it is a table with a rowid of
+    // its own (views have none). Nothing when the driver cannot tell both at once: the caller asks
+    // primaryKey() on its own then.
+    struct TableFacts {
+        QStringList key;
+        bool rowidTable = false;
+    };
+    virtual std::optional<TableFacts> tableFacts(const QString & /*table*/) { return std::nullopt; }
     // Quote character(s) for identifiers: "[" "]" for single-file and SQL Server, "`" for MySQL,
     // the driver's SQL_IDENTIFIER_QUOTE_CHAR otherwise.
     virtual QString quoteIdentifier(const QString &name) const = 0;

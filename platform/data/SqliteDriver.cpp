@@ -241,6 +241,27 @@ public:
         return out;
     }
 
+    // One statement for both: this runs on every open, and each statement is a prepare and a
+    // catalogue read. Always one row at least, so an unknown name still answers "no table".
+    std::optional<TableFacts> tableFacts(const QString &table) override {
+        TableFacts f;
+        QList<QPair<int, QString>> keys;
+        auto c = query(QStringLiteral(
+                           "select (select type from sqlite_master where name = ?1 collate nocase), p.name, p.pk"
+                           " from (select 1) left join pragma_table_info(?1) p"),
+                       {table});
+        while (c->next()) {
+            f.rowidTable = c->value(0) == QStringLiteral("table");
+            const int pk = c->value(2).value_or(QStringLiteral("0")).toInt();
+            if (pk > 0)
+                keys.append({pk, c->value(1).value_or(QString())});
+        }
+        std::sort(keys.begin(), keys.end());
+        for (const auto &k : keys)
+            f.key.append(k.second);
+        return f;
+    }
+
     void begin() override { execute(QStringLiteral("BEGIN"), {}); }
     void commit() override {
         try {

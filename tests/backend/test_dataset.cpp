@@ -184,6 +184,34 @@ TEST_P(SingleFileDatasetTest, ViewIsEditedByValues) {
     EXPECT_EQ(t.value(2, 1), "fine");
 }
 
+// What an open learns of a table in its one catalogue statement agrees with asking apart: the
+// key in key order (not column order), the name matched regardless of case, no rowid for a view,
+// and an unknown name is neither.
+TEST_P(SingleFileDatasetTest, TableFactsMatchTheCatalogue) {
+    exec("CREATE TABLE two (A INTEGER, B VARCHAR(10), C INTEGER, PRIMARY KEY (C, A))");
+    exec("CREATE TABLE plain (A INTEGER)");
+    exec("CREATE VIEW vw AS SELECT A FROM plain");
+    const struct {
+        const char *name;
+        QStringList key;
+        bool rowid;
+    } cases[] = {
+        {"two", {"C", "A"}, true},
+        {"TWO", {"C", "A"}, true},
+        {"plain", {}, true},
+        {"vw", {}, false},
+        {"missing", {}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto f = conn.driver().tableFacts(c.name);
+        ASSERT_TRUE(f.has_value());
+        EXPECT_EQ(f->key, c.key);
+        EXPECT_EQ(f->key, conn.driver().primaryKey(c.name));
+        EXPECT_EQ(f->rowidTable, c.rowid);
+    }
+}
+
 TEST_P(DatasetTest, RefreshAndFailedOpen) {
     makeNumbered("t", 3);
     db::TableDataset t;

@@ -79,6 +79,10 @@ TEST_P(NamesTest, AwkwardTablesBrowseSearchAndEdit) {
 
         // Its key is found, so edits go by the key rather than by every value.
         EXPECT_EQ(conn.driver().primaryKey(table), QStringList{"id"});
+        if (const auto f = conn.driver().tableFacts(table)) {
+            EXPECT_EQ(f->key, QStringList{"id"});
+            EXPECT_TRUE(f->rowidTable);
+        }
         // The table dataset, by the name as a program writes it: read, update, insert, delete.
         for (const QString &cmd : {qt, conn.quote(table)}) {
             SCOPED_TRACE(cmd.toStdString());
