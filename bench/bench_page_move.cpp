@@ -14,6 +14,7 @@
 #include "data/Recordset.h"
 #include "data/SqlShape.h"
 #include "file/SingleFileDb.h"
+#include "support/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,15 +32,7 @@ namespace {
 constexpr qint64 kPageSize = 10;
 constexpr int kRuns = 7;
 
-qint64 statusKb(const char *key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using testing_support::statusKb;
 
 void resetPeak() {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
