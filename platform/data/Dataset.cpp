@@ -72,13 +72,30 @@ qint64 countRows(Driver &drv, const QString &countQuery, const QString &sql) {
     return n;
 }
 
-// A count running on a connection of its own, off the window thread.
+// A count running on a connection of its own, off the window thread. It is started once the
+// first rows are shown, or at once by whoever waits for it.
 struct Counting {
     std::mutex mutex;
     std::condition_variable done;
+    std::function<void()> work;   // run by the thread pool; empty once started
     bool finished = false;
     qint64 rows = 0;
     bool failed = false;
+
+    void start() {
+        std::function<void()> w;
+        {
+            std::lock_guard lock(mutex);
+            w = std::exchange(work, {});
+        }
+        if (w)
+            QThreadPool::globalInstance()->start(std::move(w));
+    }
+    void wait() {
+        start();
+        std::unique_lock lock(mutex);
+        done.wait(lock, [&] { return finished; });
+    }
 };
 
 // The where clause of a select over one table: "where <condition>" gives the condition.
@@ -475,10 +492,7 @@ bool Dataset::countFailed() const { return d && d->countError; }
 std::function<void()> Dataset::countWait() const {
     if (!d || !d->counting)
         return {};
-    return [c = d->counting] {
-        std::unique_lock lock(c->mutex);
-        c->done.wait(lock, [&] { return c->finished; });
-    };
+    return [c = d->counting] { c->wait(); };
 }
 int Dataset::FieldCount() const { return d ? int(d->names.size()) : 0; }
 
@@ -677,21 +691,16 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
             p->seek = std::move(s);
         }
     }
-    const bool elsewhere = QThread::currentThread() != thread();
     onOwnThread([&] {
         d = std::move(p);
         emit changed();
-        // A count that came in while the rows were read on another thread found this open not
-        // yet in place and was turned away: it is taken now.
-        if (elsewhere && d && d->counting) {
-            bool finished;
-            {
-                std::lock_guard lock(d->counting->mutex);
-                finished = d->counting->finished;
-            }
-            if (finished)
-                settleCount(d->counting.get());
-        }
+        // The count starts once the rows just opened have been shown.
+        if (d && d->counting)
+            QMetaObject::invokeMethod(this, [this, wc = std::weak_ptr<Counting>(d->counting)] {
+                const std::shared_ptr<Counting> c = wc.lock();
+                if (c && d && d->counting == c)
+                    c->start();
+            }, Qt::QueuedConnection);
     });
 }
 
@@ -704,7 +713,11 @@ void Dataset::countApart(Impl &p) {
     const QString countQuery = p.countQuery();
     const QString sql = p.sql;
     QPointer<Dataset> self(this);
-    QThreadPool::globalInstance()->start([c, cs, countQuery, sql, self] {
+    // The count holds only a weak hold on itself: a count never started dies with its open.
+    c->work = [wc = std::weak_ptr<Counting>(c), cs, countQuery, sql, self] {
+        const std::shared_ptr<Counting> c = wc.lock();
+        if (!c)
+            return;
         qint64 rows = 0;
         bool failed = false;
         waitWhileCountsHeld();
@@ -726,17 +739,14 @@ void Dataset::countApart(Impl &p) {
             if (self)
                 self->settleCount(token);
         }, Qt::QueuedConnection);
-    });
+    };
 }
 
 void Dataset::settleCount(const void *only) {
     if (!d || !d->counting || (only && d->counting.get() != only))
         return;
     const std::shared_ptr<Counting> c = d->counting;
-    {
-        std::unique_lock lock(c->mutex);
-        c->done.wait(lock, [&] { return c->finished; });
-    }
+    c->wait();
     if (d->counting != c)
         return;
     if (c->failed && m_conn && m_conn->inUseElsewhere() && QThread::currentThread() == thread()) {

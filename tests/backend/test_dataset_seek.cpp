@@ -3,10 +3,12 @@
 // nearest block already read (or from the end), not by skipping every row before them. Asserted
 // on the statements the dataset's driver received, on every backend.
 #include "BackendTest.h"
+#include "data/ConnectionPool.h"
 #include "data/Dataset.h"
 #include "support/SecondProcess.h"
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace testing_support;
 
@@ -64,6 +66,26 @@ TEST_P(DatasetSeekTest, FirstRowsComeBeforeTheCount) {
     again.Open();
     EXPECT_EQ(again.value(999, 0), "1000");
     EXPECT_EQ(again.RecordCount(), 1000);
+}
+
+// The count starts once the first rows are in place; an open closed or replaced before that
+// never counts at all, and so never takes a connection of its own.
+TEST_P(DatasetSeekTest, ACountIsNotStartedForAnOpenAlreadyGone) {
+    makeNumbered("t", 1000);
+    db::pool::clear();
+    db::TableDataset t;
+    t.setConnection(&conn);
+    t.setCommandText(q("t"));
+    t.Open();
+    t.Open();   // replaced before the window could show it
+    t.Close();
+    QTest::qWait(300);
+    EXPECT_EQ(db::pool::idleCount(), 0);
+
+    // Waiting for it starts it, with or without a turn of the event loop.
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 1000);
+    EXPECT_EQ(db::pool::idleCount(), conn.driver().readOnly() ? 0 : 1);
 }
 
 TEST_P(DatasetSeekTest, DeepBlocksAreFoundBySeekingNotBySkipping) {
