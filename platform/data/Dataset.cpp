@@ -164,6 +164,10 @@ struct Dataset::Impl {
             blocks.remove(recent.takeFirst());
     }
 
+    QString pageText(const SqlShape &of, qint64 offset, qint64 limit) const {
+        return pagedSql(of, dialect, offset, limit, drv->dbms().major);
+    }
+
     // Every read runs to its end here: no statement stays open while the user looks at the rows,
     // so no read lock keeps other programs from writing meanwhile.
     QList<Row> fetch(qint64 b) {
@@ -179,7 +183,7 @@ struct Dataset::Impl {
             }
         }
         if (wrapPage) {
-            const QString paged = pagedSql(shape, dialect, start, kBlockRows);
+            const QString paged = pageText(shape, start, kBlockRows);
             if (!paged.isEmpty()) {
                 try {
                     auto c = drv->query(paged);
@@ -250,7 +254,7 @@ struct Dataset::Impl {
         if (!conds.isEmpty())
             text += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
         text += QStringLiteral("\nORDER BY ") + order.join(QStringLiteral(", "));
-        const QString paged = pagedSql(analyseSql(text, dialect), dialect, skip, n);
+        const QString paged = pageText(analyseSql(text, dialect), skip, n);
         if (paged.isEmpty())
             return std::nullopt;
         auto c = drv->query(paged, params);
@@ -563,10 +567,10 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
         p->sql = sql;
         p->shape = sql == selectSql ? given : analyseSql(sql, p->dialect);
         p->wrapPage = p->shape.wrappable && p->dialect != Dialect::Generic
-                      && !pagedSql(p->shape, p->dialect, 0, kBlockRows).isEmpty();
+                      && !p->pageText(p->shape, 0, kBlockRows).isEmpty();
         if (p->wrapPage) {
             try {
-                first = p->drv->query(pagedSql(p->shape, p->dialect, 0, kBlockRows));
+                first = p->drv->query(p->pageText(p->shape, 0, kBlockRows));
                 return;
             } catch (const DbError &) {
                 p->wrapPage = false;
@@ -615,7 +619,12 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
         tryOpen(selectSql);
     if (first->columnCount() == 0)
         throw NoRowSetError(QStringLiteral("语句已执行，但没有返回可显示的记录。"));
-    for (int i = 0; i < first->columnCount() - (p->rowidHidden ? 1 : 0); ++i) {
+    // The hidden columns come last: SQLite's rowid, or the row number some databases page by.
+    int visible = first->columnCount() - (p->rowidHidden ? 1 : 0);
+    if (p->wrapPage && pagingAddsRowNumber(p->dialect, p->drv->dbms().major) && visible > 0
+        && first->columnName(visible - 1).compare(rowNumberColumn(), Qt::CaseInsensitive) == 0)
+        --visible;
+    for (int i = 0; i < visible; ++i) {
         p->names.append(first->columnName(i));
         p->kinds.append(first->columnKind(i));
     }

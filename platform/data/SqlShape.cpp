@@ -174,9 +174,11 @@ SqlShape analyseSql(const QString &sql, Dialect dialect) {
 
 namespace {
 
-// The dialect's clause for rows [offset, offset + limit) appended to a statement; hasOrder tells
-// whether the statement ends in its own ORDER BY.
-QString pageClause(const QString &core, bool hasOrder, Dialect dialect, qint64 offset, qint64 limit, int major) {
+// The dialect's clause for rows [offset, offset + limit) appended to a statement; unordered is
+// the statement without its own trailing ORDER BY (the same text when it has none).
+QString pageClause(const QString &core, const QString &unordered, Dialect dialect, qint64 offset, qint64 limit,
+                   int major) {
+    const bool hasOrder = unordered.size() != core.size();
     switch (dialect) {
     case Dialect::SingleFile:
     case Dialect::Sqlite:
@@ -190,9 +192,18 @@ QString pageClause(const QString &core, bool hasOrder, Dialect dialect, qint64 o
             return core + QStringLiteral("\nOFFSET %1").arg(offset);
         return core + QStringLiteral("\nLIMIT %1 OFFSET %2").arg(limit).arg(offset);
     case Dialect::SqlServer: {
+        if (pagingAddsRowNumber(dialect, major)) {
+            // Before 2012: the rows numbered in the statement's own order (a derived table may not
+            // keep an ORDER BY of its own there), then the range taken by that number.
+            const QString n = rowNumberColumn();
+            const QString order = hasOrder ? core.mid(unordered.size()) : QStringLiteral("ORDER BY (SELECT NULL)");
+            const QString range = limit < 0 ? QStringLiteral("%1 > %2").arg(n).arg(offset)
+                                            : QStringLiteral("%1 > %2 AND %1 <= %3").arg(n).arg(offset).arg(offset + limit);
+            return QStringLiteral("select * from (select q_.*, ROW_NUMBER() OVER (\n%1\n) %2 from (\n%3\n) q_) q_n "
+                                  "where %4 order by %2")
+                .arg(order, n, unordered, range);
+        }
         // OFFSET needs an ORDER BY; without one the rows keep the order the server gives.
-        if (major > 0 && major < 11)
-            return {};
         const QString ordered = hasOrder ? core : core + QStringLiteral("\nORDER BY (SELECT NULL)");
         if (limit < 0)
             return ordered + QStringLiteral("\nOFFSET %1 ROWS").arg(offset);
@@ -200,7 +211,7 @@ QString pageClause(const QString &core, bool hasOrder, Dialect dialect, qint64 o
     }
     case Dialect::Db2:
     case Dialect::Oracle:
-        if (dialect == Dialect::Oracle && major > 0 && major < 12) {
+        if (pagingAddsRowNumber(dialect, major)) {
             // ROWNUM numbers the rows as they come out of the inner query, in its order.
             const QString n = rowNumberColumn();
             if (limit < 0)
@@ -222,6 +233,11 @@ QString pageClause(const QString &core, bool hasOrder, Dialect dialect, qint64 o
 
 QString rowNumberColumn() { return QStringLiteral("QM_ROW_NO"); }
 
+bool pagingAddsRowNumber(Dialect dialect, int serverMajor) {
+    return serverMajor > 0
+           && ((dialect == Dialect::Oracle && serverMajor < 12) || (dialect == Dialect::SqlServer && serverMajor < 11));
+}
+
 void requireSingleStatement(const QString &sql, Dialect dialect) {
     const SqlShape s = analyseSql(sql, dialect);
     if (s.multipleStatements)
@@ -237,7 +253,11 @@ QString countSql(const SqlShape &shape) {
 QString pagedSql(const SqlShape &shape, Dialect dialect, qint64 offset, qint64 limit, int serverMajor) {
     if (!shape.wrappable)
         return {};
-    return pageClause(shape.core, shape.hasOrderBy, dialect, offset, limit, serverMajor);
+    // Numbering the rows puts the statement in a derived table, where SQL Server takes no WITH.
+    if (shape.firstWord == QLatin1String("with") && dialect == Dialect::SqlServer
+        && pagingAddsRowNumber(dialect, serverMajor))
+        return {};
+    return pageClause(shape.core, shape.countCore, dialect, offset, limit, serverMajor);
 }
 
 // SQL Server and DB2 take no WITH inside a derived table.
@@ -258,8 +278,8 @@ QString derivedCountSql(const SqlShape &shape, Dialect dialect) {
 QString derivedPagedSql(const SqlShape &shape, Dialect dialect, qint64 offset, qint64 limit, int serverMajor) {
     if (!takesDerived(shape, dialect))
         return {};
-    return pageClause(QStringLiteral("select * from (\n") + shape.core + QStringLiteral("\n) q_page"), false,
-                      dialect, offset, limit, serverMajor);
+    const QString derived = QStringLiteral("select * from (\n") + shape.core + QStringLiteral("\n) q_page");
+    return pageClause(derived, derived, dialect, offset, limit, serverMajor);
 }
 
 QString unquoteName(const QString &name) {

@@ -38,7 +38,8 @@ void requireSingleStatement(const QString &sql, Dialect dialect);
 
 // Text of a page query: rows from offset, at most limit rows (limit < 0: to the end). Empty when
 // the dialect cannot page this statement. serverMajor is the database's major version (0: unknown,
-// taken as a current one): SQL Server before 2012 and Oracle before 12c have no OFFSET clause.
+// taken as a current one): SQL Server before 2012 and Oracle before 12c have no OFFSET clause and
+// page by a row number instead.
 QString pagedSql(const SqlShape &shape, Dialect dialect, qint64 offset, qint64 limit, int serverMajor = 0);
 QString countSql(const SqlShape &shape);
 
@@ -50,6 +51,9 @@ QString derivedPagedSql(const SqlShape &shape, Dialect dialect, qint64 offset, q
 // Name of the helper column a page query may add at the end of its columns (the row number of
 // dialects that page by it); readers drop it.
 QString rowNumberColumn();
+// Whether the page queries of this database add that column: Oracle before 12c, SQL Server before
+// 2012.
+bool pagingAddsRowNumber(Dialect dialect, int serverMajor);
 
 // "select * from <table> [where ...] [order by ...]" over one table: the table as written in the
 // statement, its unquoted name and the text after it. Anything else (joins, groups, unions,

@@ -82,6 +82,41 @@ TEST_P(PagingTest, MiddleAndLastPageComeFromTheServersPaging) {
     }
 }
 
+// SQL Server before 2012 pages by a row number over the statement's own order. No such server runs
+// here, but the text is standard SQL: every database here must give the same rows for it.
+TEST_P(PagingTest, RowNumberPagingGivesTheRowsOfThePage) {
+    makeNumbered("t", 95);
+    const auto read = [&](const QString &sql, qint64 offset, qint64 limit) {
+        const QString text = db::pagedSql(db::analyseSql(sql, db::Dialect::SqlServer), db::Dialect::SqlServer, offset, limit, 10);
+        auto c = conn.driver().query(text);
+        EXPECT_EQ(c->columnName(c->columnCount() - 1).toUpper(), db::rowNumberColumn()) << text.toStdString();
+        QStringList ids;
+        while (c->next())
+            ids << c->value(0).value_or(QString());
+        return ids;
+    };
+    EXPECT_EQ(read("select ID, NAME from t order by ID desc", 40, 10), range(55, 46));
+    EXPECT_EQ(read("select * from t where ID > 3 order by NAME, ID", 0, 3), (QStringList{"10", "11", "12"}));
+    EXPECT_EQ(read("select ID from t order by ID desc", 90, -1), range(5, 1));
+    QStringList some = read("select ID from t where ID <= 30", 20, 20);   // no order: any ten of them, once each
+    EXPECT_EQ(some.size(), 10);
+    some.removeDuplicates();
+    EXPECT_EQ(some.size(), 10);
+}
+
+// Only a row number the page query added is dropped: a column of the statement keeps its place
+// even when it bears that name.
+TEST_P(PagingTest, AColumnNamedLikeTheRowNumberIsKept) {
+    makeNumbered("t", 25);
+    const QString sql = QStringLiteral("select ID, NAME as %1 from t order by ID").arg(db::rowNumberColumn());
+    Recordset rs;
+    rs.Open(sql, conn);
+    ASSERT_EQ(rs.FieldCount(), 2);
+    EXPECT_EQ(rs.FieldName(1).toUpper(), db::rowNumberColumn());
+    EXPECT_EQ(rs.text(1), "n1");
+    EXPECT_EQ(page(rs, 10, 3), range(21, 25));
+}
+
 // A statement with its own LIMIT is counted and paged as a derived table: never run bare.
 TEST_P(PagingTest, StatementWithItsOwnLimitIsCountedAsADerivedTable) {
     makeNumbered("t", 60);

@@ -1,5 +1,6 @@
 // Which statements the data layer may wrap for counting and paging, and what it keeps of them.
 #include <gtest/gtest.h>
+#include "data/Driver.h"
 #include "data/SqlShape.h"
 
 namespace {
@@ -95,6 +96,55 @@ TEST(SqlShape, PagingClausePerDialect) {
               "select * from t\nORDER BY (SELECT NULL)\nOFFSET 20 ROWS FETCH NEXT 10 ROWS ONLY");
     EXPECT_EQ(db::pagedSql(ordered, db::Dialect::Generic, 20, 10), "");
     EXPECT_EQ(db::countSql(ordered), "select count(*) from (\nselect * from t \n) q_count");
+}
+
+// The databases without an OFFSET clause, and the versions that have one, as their drivers name
+// them.
+TEST(SqlShape, PagingByVersionForDatabasesNotRunHere) {
+    const db::SqlShape ordered = db::analyseSql("select a, b from t where a > 1 order by b desc, a", db::Dialect::Generic);
+    const db::SqlShape unordered = db::analyseSql("select * from t", db::Dialect::Generic);
+    const db::SqlShape with = db::analyseSql("with w as (select 1 x) select * from w", db::Dialect::Generic);
+    struct Case {
+        const db::SqlShape &shape;
+        db::Dialect dialect;
+        int major;
+        qint64 offset, limit;
+        const char *text;
+    };
+    using D = db::Dialect;
+    const Case cases[] = {
+        {ordered, D::SqlServer, 10, 20, 10,
+         "select * from (select q_.*, ROW_NUMBER() OVER (\norder by b desc, a\n) QM_ROW_NO from (\n"
+         "select a, b from t where a > 1 \n) q_) q_n where QM_ROW_NO > 20 AND QM_ROW_NO <= 30 order by QM_ROW_NO"},
+        {unordered, D::SqlServer, 9, 5, -1,
+         "select * from (select q_.*, ROW_NUMBER() OVER (\nORDER BY (SELECT NULL)\n) QM_ROW_NO from (\n"
+         "select * from t\n) q_) q_n where QM_ROW_NO > 5 order by QM_ROW_NO"},
+        {with, D::SqlServer, 10, 0, 10, ""},   // no WITH in a derived table there
+        {with, D::SqlServer, 11, 0, 10, "with w as (select 1 x) select * from w\nORDER BY (SELECT NULL)\nOFFSET 0 ROWS FETCH NEXT 10 ROWS ONLY"},
+        {ordered, D::SqlServer, 16, 20, 10, "select a, b from t where a > 1 order by b desc, a\nOFFSET 20 ROWS FETCH NEXT 10 ROWS ONLY"},
+        {ordered, D::Oracle, 11, 20, 10,
+         "select * from (select q_.*, ROWNUM QM_ROW_NO from (\nselect a, b from t where a > 1 order by b desc, a\n) q_ "
+         "where ROWNUM <= 30) where QM_ROW_NO > 20"},
+        {ordered, D::Oracle, 12, 20, 10, "select a, b from t where a > 1 order by b desc, a\nOFFSET 20 ROWS FETCH NEXT 10 ROWS ONLY"},
+        {ordered, D::Db2, 11, 20, 10, "select a, b from t where a > 1 order by b desc, a\nOFFSET 20 ROWS FETCH NEXT 10 ROWS ONLY"},
+        {unordered, D::Db2, 0, 7, -1, "select * from t\nOFFSET 7 ROWS"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(db::pagedSql(c.shape, c.dialect, c.offset, c.limit, c.major), QString::fromUtf8(c.text));
+        if (*c.text) {
+            EXPECT_EQ(db::pagingAddsRowNumber(c.dialect, c.major), QString::fromUtf8(c.text).contains("QM_ROW_NO"));
+        }
+    }
+    EXPECT_FALSE(db::pagingAddsRowNumber(D::Oracle, 0));   // version unknown: taken as a current one
+
+    const std::pair<const char *, D> names[] = {
+        {"Microsoft SQL Server", D::SqlServer}, {"PostgreSQL", D::PostgreSql}, {"MySQL", D::MySql},
+        {"MariaDB", D::MySql},                  {"DB2/LINUXX8664", D::Db2},    {"Oracle", D::Oracle},
+        {"SQLite", D::Sqlite},                  {"ACCESS", D::Generic},
+    };
+    for (const auto &[name, dialect] : names)
+        EXPECT_EQ(db::dialectOf(QString::fromUtf8(name), D::Generic), dialect) << name;
 }
 
 TEST(SqlShape, SimpleTableSelectFindsTheBaseTable) {
