@@ -74,19 +74,20 @@ TEST_P(PoolTest, PooledConnectionReleasedBeforeTheFileIsCompacted) {
     makeNumbered("t", 5);
     exec("DELETE FROM t WHERE ID > 3");
     const QString path = filePath();
-    db::Driver *pooled = &conn.driver();
     conn.Close();
     ASSERT_EQ(db::pool::idleCount(), 1);
     EXPECT_GT(openDescriptors(path), 0);
 
     sfdb::compactInPlace(path, backend().password);
     EXPECT_EQ(db::pool::idleCount(), 0);
+    // Closed, not merely set aside: nothing holds the file now. (A new connection may well sit at
+    // the old one's address, so that tells nothing.)
+    EXPECT_EQ(openDescriptors(path), 0);
 
     // The compacted file, read by a connection of its own.
     {
         db::Connection second;
         second.Open(fresh.connectionString);
-        EXPECT_NE(&second.driver(), pooled);
         db::Recordset rs;
         rs.Open("select count(*) from t", second);
         EXPECT_EQ(rs.text(0), "3");
