@@ -222,7 +222,11 @@ QString pageClause(const QString &core, const QString &unordered, Dialect dialec
         }
         if (limit < 0)
             return core + QStringLiteral("\nOFFSET %1 ROWS").arg(offset);
-        return core + QStringLiteral("\nOFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY").arg(offset).arg(qMax<qint64>(limit, 1));
+        // DB2's own words are FETCH FIRST; Oracle takes either.
+        return core + QStringLiteral("\nOFFSET %1 ROWS FETCH %2 %3 ROWS ONLY")
+                          .arg(offset)
+                          .arg(dialect == Dialect::Db2 ? QStringLiteral("FIRST") : QStringLiteral("NEXT"))
+                          .arg(qMax<qint64>(limit, 1));
     case Dialect::Generic:
         return {};
     }

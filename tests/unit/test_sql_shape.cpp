@@ -126,7 +126,7 @@ TEST(SqlShape, PagingByVersionForDatabasesNotRunHere) {
          "select * from (select q_.*, ROWNUM QM_ROW_NO from (\nselect a, b from t where a > 1 order by b desc, a\n) q_ "
          "where ROWNUM <= 30) where QM_ROW_NO > 20"},
         {ordered, D::Oracle, 12, 20, 10, "select a, b from t where a > 1 order by b desc, a\nOFFSET 20 ROWS FETCH NEXT 10 ROWS ONLY"},
-        {ordered, D::Db2, 11, 20, 10, "select a, b from t where a > 1 order by b desc, a\nOFFSET 20 ROWS FETCH NEXT 10 ROWS ONLY"},
+        {ordered, D::Db2, 11, 20, 10, "select a, b from t where a > 1 order by b desc, a\nOFFSET 20 ROWS FETCH FIRST 10 ROWS ONLY"},
         {unordered, D::Db2, 0, 7, -1, "select * from t\nOFFSET 7 ROWS"},
     };
     for (const Case &c : cases) {
