@@ -114,6 +114,7 @@ std::optional<QString> conditionOf(const QString &rest) {
 struct Dataset::Impl {
     Driver *drv = nullptr;
     Dialect dialect = Dialect::Generic;
+    int major = 0;                 // the server's major version, asked once at the open
     QString sql;                   // what is read; may carry SQLite's rowid as a last, hidden column
     SqlShape shape;
     bool wrapPage = false;
@@ -165,7 +166,7 @@ struct Dataset::Impl {
     }
 
     QString pageText(const SqlShape &of, qint64 offset, qint64 limit) const {
-        return pagedSql(of, dialect, offset, limit, drv->dbms().major);
+        return pagedSql(of, dialect, offset, limit, major);
     }
 
     // Every read runs to its end here: no statement stays open while the user looks at the rows,
@@ -543,6 +544,7 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
     auto p = std::make_unique<Impl>();
     p->drv = &m_conn->driver();
     p->dialect = p->drv->dialect();
+    p->major = p->drv->dbms().major;
     p->tableWritten = baseTable.trimmed();
     p->tableName = unquoteName(p->tableWritten);
     p->sql = selectSql;
@@ -566,11 +568,11 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
     const auto tryOpen = [&](const QString &sql) {
         p->sql = sql;
         p->shape = sql == selectSql ? given : analyseSql(sql, p->dialect);
-        p->wrapPage = p->shape.wrappable && p->dialect != Dialect::Generic
-                      && !p->pageText(p->shape, 0, kBlockRows).isEmpty();
+        const QString paged = p->pageText(p->shape, 0, kBlockRows);   // empty when it cannot be paged
+        p->wrapPage = !paged.isEmpty();
         if (p->wrapPage) {
             try {
-                first = p->drv->query(p->pageText(p->shape, 0, kBlockRows));
+                first = p->drv->query(paged);
                 return;
             } catch (const DbError &) {
                 p->wrapPage = false;
@@ -621,8 +623,7 @@ void Dataset::openSelect(const QString &selectSql, const QString &baseTable) {
         throw NoRowSetError(QStringLiteral("语句已执行，但没有返回可显示的记录。"));
     // The hidden columns come last: SQLite's rowid, or the row number some databases page by.
     int visible = first->columnCount() - (p->rowidHidden ? 1 : 0);
-    if (p->wrapPage && pagingAddsRowNumber(p->dialect, p->drv->dbms().major) && visible > 0
-        && first->columnName(visible - 1).compare(rowNumberColumn(), Qt::CaseInsensitive) == 0)
+    if (p->wrapPage && visible > 0 && isAddedRowNumber(first->columnName(visible - 1), p->dialect, p->major))
         --visible;
     for (int i = 0; i < visible; ++i) {
         p->names.append(first->columnName(i));

@@ -105,8 +105,7 @@ struct Recordset::Impl {
     void takeNames(const QStringList &from) {
         names = from;
         // A page query's own row number is not a column of the statement.
-        if (mode != Mode::Stream && pagingAddsRowNumber(dialect, major) && !names.isEmpty()
-            && names.last().compare(rowNumberColumn(), Qt::CaseInsensitive) == 0)
+        if (mode != Mode::Stream && !names.isEmpty() && isAddedRowNumber(names.last(), dialect, major))
             names.removeLast();
     }
 

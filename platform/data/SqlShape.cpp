@@ -242,6 +242,10 @@ bool pagingAddsRowNumber(Dialect dialect, int serverMajor) {
            && ((dialect == Dialect::Oracle && serverMajor < 12) || (dialect == Dialect::SqlServer && serverMajor < 11));
 }
 
+bool isAddedRowNumber(const QString &lastColumn, Dialect dialect, int serverMajor) {
+    return pagingAddsRowNumber(dialect, serverMajor) && lastColumn.compare(rowNumberColumn(), Qt::CaseInsensitive) == 0;
+}
+
 void requireSingleStatement(const QString &sql, Dialect dialect) {
     const SqlShape s = analyseSql(sql, dialect);
     if (s.multipleStatements)

@@ -54,6 +54,9 @@ QString rowNumberColumn();
 // Whether the page queries of this database add that column: Oracle before 12c, SQL Server before
 // 2012.
 bool pagingAddsRowNumber(Dialect dialect, int serverMajor);
+// Whether a result's last column is that one, added by a page query (and not a column of the
+// statement that happens to bear its name).
+bool isAddedRowNumber(const QString &lastColumn, Dialect dialect, int serverMajor);
 
 // "select * from <table> [where ...] [order by ...]" over one table: the table as written in the
 // statement, its unquoted name and the text after it. Anything else (joins, groups, unions,

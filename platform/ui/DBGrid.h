@@ -120,8 +120,8 @@ private:
     void setTop(qint64 top, bool force = false);
     void showRow(qint64 row);              // moves the window the least that shows the row whole
     void showCurrent();
-    void placeCurrent(bool selectCurrentRow);
-    void recordSelection(bool keepOutOfView);   // current cell and selection back onto the window
+    void placeCurrent(bool selectCurrentRow);   // current cell and selection back onto the window
+    void recordSelection(bool keepOutOfView);   // the view's selection into the table's rows
     void barMoved(int value);
     void barReleased();
     // A selection dragged past the top or bottom edge: the rows move by one and the selection and
